@@ -1,0 +1,110 @@
+#include "bind/values.hpp"
+
+#include <cmath>
+
+namespace ox::bind {
+
+bool truth(py::handle v) {
+  int r = PyObject_IsTrue(v.ptr());
+  if (r < 0) throw py::error_already_set();
+  return r != 0;
+}
+
+double to_float(py::handle v) {
+  PyObject* f = PyNumber_Float(v.ptr());
+  if (!f) throw py::error_already_set();
+  double d = PyFloat_AsDouble(f);
+  Py_DECREF(f);
+  return d;
+}
+
+std::int64_t to_int(py::handle v) {
+  PyObject* i = PyNumber_Long(v.ptr());
+  if (!i) throw py::error_already_set();
+  long long r = PyLong_AsLongLong(i);
+  Py_DECREF(i);
+  if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return r;
+}
+
+std::string to_str(py::handle v) { return py::str(v).cast<std::string>(); }
+
+std::string to_path(py::handle v) {
+  PyObject* p = PyOS_FSPath(v.ptr());
+  if (!p) throw py::error_already_set();
+  py::object path = py::reinterpret_steal<py::object>(p);
+  if (PyBytes_Check(p)) return path.cast<std::string>();
+  return path.cast<std::string>();
+}
+
+py::object to_py(const ox::Json& value) {
+  return std::visit(
+      [](const auto& x) -> py::object {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::nullptr_t>) {
+          return py::none();
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return py::bool_(x);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          return py::int_(x);
+        } else if constexpr (std::is_same_v<T, ox::BigInt>) {
+          PyObject* i = PyLong_FromString(x.digits.c_str(), nullptr, 10);
+          if (!i) throw py::error_already_set();
+          return py::reinterpret_steal<py::object>(i);
+        } else if constexpr (std::is_same_v<T, double>) {
+          return py::float_(x);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          PyObject* s = PyUnicode_DecodeUTF8(x.data(), static_cast<Py_ssize_t>(x.size()), "surrogatepass");
+          if (!s) throw py::error_already_set();
+          return py::reinterpret_steal<py::object>(s);
+        } else if constexpr (std::is_same_v<T, ox::JsonArray>) {
+          py::list out;
+          for (const auto& item : x) out.append(to_py(item));
+          return out;
+        } else {
+          py::dict out;
+          for (const auto& [k, v] : x) out[py::str(k)] = to_py(v);
+          return out;
+        }
+      },
+      value.value());
+}
+
+ox::Json from_py(py::handle v) {
+  if (v.is_none()) return ox::Json(nullptr);
+  if (PyBool_Check(v.ptr())) return ox::Json(v.ptr() == Py_True);
+  if (PyLong_Check(v.ptr())) {
+    int overflow = 0;
+    long long i = PyLong_AsLongLongAndOverflow(v.ptr(), &overflow);
+    if (!overflow) {
+      if (i == -1 && PyErr_Occurred()) throw py::error_already_set();
+      return ox::Json(static_cast<std::int64_t>(i));
+    }
+    return ox::Json(ox::BigInt{py::str(v).cast<std::string>()});
+  }
+  if (PyFloat_Check(v.ptr())) return ox::Json(PyFloat_AS_DOUBLE(v.ptr()));
+  if (PyUnicode_Check(v.ptr())) {
+    PyObject* b = PyUnicode_AsEncodedString(v.ptr(), "utf-8", "surrogatepass");
+    if (!b) throw py::error_already_set();
+    py::bytes bytes = py::reinterpret_steal<py::bytes>(b);
+    return ox::Json(std::string(bytes));
+  }
+  if (PyDict_Check(v.ptr())) {
+    ox::JsonObject members;
+    for (auto item : py::reinterpret_borrow<py::dict>(v)) {
+      if (!PyUnicode_Check(item.first.ptr()))
+        throw py::type_error("keys must be str, int, float, bool or None, not " +
+                             std::string(Py_TYPE(item.first.ptr())->tp_name));
+      members.emplace_back(item.first.cast<std::string>(), from_py(item.second));
+    }
+    return ox::Json(std::move(members));
+  }
+  if (PyList_Check(v.ptr()) || PyTuple_Check(v.ptr())) {
+    ox::JsonArray items;
+    for (auto item : v) items.push_back(from_py(item));
+    return ox::Json(std::move(items));
+  }
+  throw py::type_error("Object of type " + std::string(Py_TYPE(v.ptr())->tp_name) + " is not JSON serializable");
+}
+
+}  // namespace ox::bind

@@ -1,0 +1,30 @@
+#pragma once
+// Host value rules for bindings.
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/json.hpp"
+
+namespace ox::bind {
+
+namespace py = pybind11;
+
+// bool(v)
+bool truth(py::handle v);
+// float(v): numbers, objects with __float__ or __index__, and number text.
+double to_float(py::handle v);
+// int(v): truncates floats, accepts whole-number text; OverflowError when the
+// result does not fit 64 bits.
+std::int64_t to_int(py::handle v);
+// str(v) as UTF-8.
+std::string to_str(py::handle v);
+// os.fspath(v) as UTF-8: str or os.PathLike.
+std::string to_path(py::handle v);
+
+// JSON values to host objects (dict keeps member order) and back.
+py::object to_py(const ox::Json& value);
+ox::Json from_py(py::handle v);
+
+}  // namespace ox::bind

@@ -1,0 +1,99 @@
+#include "common/gzip.hpp"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+
+#include "common/error.hpp"
+#include "common/files.hpp"
+
+namespace ox {
+
+namespace {
+
+std::string bytes_repr(std::string_view b) {
+  // repr() of a short bytes object, as BadGzipFile's message shows it.
+  const char* hex = "0123456789abcdef";
+  std::string out = "b'";
+  for (unsigned char c : b) {
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c >= 0x7F) {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else out += static_cast<char>(c);
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string gzip_decompress(std::string_view data) {
+  std::string out;
+  std::size_t pos = 0;
+  bool first = true;
+  while (pos < data.size() || first) {
+    std::string_view rest = data.substr(pos);
+    if (rest.size() < 2 || static_cast<unsigned char>(rest[0]) != 0x1f ||
+        static_cast<unsigned char>(rest[1]) != 0x8b) {
+      if (!first && rest.find_first_not_of('\0') == std::string_view::npos) break;  // trailing padding
+      if (first && rest.empty()) break;
+      if (rest.size() < 2 && first) throw Error(ErrorKind::EOFError, "Compressed file ended before the end-of-stream marker was reached");
+      throw Error(ErrorKind::BadGzipFile, "Not a gzipped file (" + bytes_repr(rest.substr(0, 2)) + ")");
+    }
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw Error(ErrorKind::MemoryError, "");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
+    z.avail_in = static_cast<uInt>(rest.size());
+    char buf[1 << 16];
+    int rc;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      rc = inflate(&z, Z_NO_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) {
+        std::string msg = z.msg ? z.msg : "invalid data";
+        inflateEnd(&z);
+        throw Error(ErrorKind::BadGzipFile, "Error -3 while decompressing data: " + msg);
+      }
+      out.append(buf, sizeof buf - z.avail_out);
+      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+    } while (rc != Z_STREAM_END);
+    std::size_t used = rest.size() - z.avail_in;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END)
+      throw Error(ErrorKind::EOFError, "Compressed file ended before the end-of-stream marker was reached");
+    pos += used;
+    first = false;
+  }
+  return out;
+}
+
+std::string gzip_read_file(const std::string& path) { return gzip_decompress(read_file(path)); }
+
+std::string gzip_compress(std::string_view data, int level) {
+  z_stream z{};
+  if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw Error(ErrorKind::MemoryError, "");
+  std::string out;
+  out.resize(deflateBound(&z, data.size()) + 64);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, Z_FINISH);
+  std::size_t n = out.size() - z.avail_out;
+  deflateEnd(&z);
+  if (rc != Z_STREAM_END) throw Error(ErrorKind::MemoryError, "");
+  out.resize(n);
+  return out;
+}
+
+}  // namespace ox

@@ -1,0 +1,37 @@
+#pragma once
+// Path text by the platform's rules (backslash on Windows).
+#include <string>
+#include <string_view>
+
+namespace ox {
+
+#ifdef _WIN32
+inline constexpr char kSep = '\\';
+inline constexpr std::string_view kExeSuffix = ".exe";
+#else
+inline constexpr char kSep = '/';
+inline constexpr std::string_view kExeSuffix = "";
+#endif
+
+// os.path.join(a, b) on this platform.
+std::string path_join(std::string_view a, std::string_view b);
+template <class... Rest>
+std::string path_join(std::string_view a, std::string_view b, Rest... rest) {
+  return path_join(path_join(a, b), rest...);
+}
+// The two platforms' rules, for tests and for code that must follow one.
+std::string path_join_posix(std::string_view a, std::string_view b);
+std::string path_join_windows(std::string_view a, std::string_view b);
+
+// os.path.dirname and os.path.basename on this platform.
+std::string path_dirname(std::string_view p);
+std::string path_basename(std::string_view p);
+
+// A bare program name with the platform's executable suffix ("ffprobe.exe"
+// on Windows, "ffprobe" elsewhere).
+std::string program_name(std::string_view stem);
+
+// os.environ.get(name): nullopt-free form, empty when unset; `set` tells which.
+std::string env_get(const char* name, bool* set = nullptr);
+
+}  // namespace ox

@@ -1,0 +1,148 @@
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "common/error.hpp"
+#include "common/process.hpp"
+
+extern char** environ;
+
+namespace ox {
+
+struct Child::State {
+  pid_t pid = -1;
+  std::optional<int> status;
+  std::thread drains[2];
+  mutable std::mutex mutex;
+  std::string captured[2];
+
+  void drain(int fd, int which) {
+    char buf[1 << 16];
+    for (;;) {
+      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      std::lock_guard lock(mutex);
+      captured[which].append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+  }
+
+  void reaped(int raw) {
+    status = WIFSIGNALED(raw) ? -WTERMSIG(raw) : WEXITSTATUS(raw);
+    for (auto& t : drains)
+      if (t.joinable()) t.join();
+  }
+};
+
+namespace {
+
+struct SpawnPlan {
+  posix_spawn_file_actions_t actions;
+  int pipes[2][2] = {{-1, -1}, {-1, -1}};
+  SpawnPlan() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnPlan() {
+    posix_spawn_file_actions_destroy(&actions);
+    for (auto& p : pipes)
+      for (int fd : p)
+        if (fd >= 0) ::close(fd);
+  }
+
+  void route(int which, Output how) {
+    int target = which == 0 ? STDOUT_FILENO : STDERR_FILENO;
+    if (how == Output::Discard) {
+      posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
+    } else if (how == Output::Capture) {
+      if (::pipe2(pipes[which], O_CLOEXEC) != 0) throw Error::os(errno);
+      posix_spawn_file_actions_adddup2(&actions, pipes[which][1], target);
+    }
+  }
+};
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& argv, Output out, Output err)
+    : state_(std::make_unique<State>()) {
+  if (argv.empty()) throw Error::value("empty argument list");
+  SpawnPlan plan;
+  plan.route(0, out);
+  plan.route(1, err);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  bool search = argv[0].find('/') == std::string::npos;
+  int rc = search ? posix_spawnp(&pid, args[0], &plan.actions, nullptr, args.data(), environ)
+                  : posix_spawn(&pid, args[0], &plan.actions, nullptr, args.data(), environ);
+  if (rc != 0) throw Error::os(rc, argv[0]);
+  state_->pid = pid;
+  for (int which = 0; which < 2; ++which) {
+    auto& p = plan.pipes[which];
+    if (p[0] < 0) continue;
+    ::close(p[1]);
+    p[1] = -1;
+    int fd = p[0];
+    p[0] = -1;
+    state_->drains[which] = std::thread([s = state_.get(), fd, which] { s->drain(fd, which); });
+  }
+}
+
+Child::~Child() {
+  if (!state_->status) {
+    kill();
+    wait();
+  }
+}
+
+std::optional<int> Child::poll() {
+  if (state_->status) return state_->status;
+  int raw = 0;
+  pid_t r = ::waitpid(state_->pid, &raw, WNOHANG);
+  if (r == state_->pid) state_->reaped(raw);
+  return state_->status;
+}
+
+std::optional<int> Child::wait(std::optional<double> timeout) {
+  if (state_->status) return state_->status;
+  if (!timeout) {
+    int raw = 0;
+    pid_t r;
+    do r = ::waitpid(state_->pid, &raw, 0);
+    while (r < 0 && errno == EINTR);
+    if (r == state_->pid) state_->reaped(raw);
+    return state_->status;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(*timeout);
+  auto pause = std::chrono::microseconds(200);
+  while (!poll()) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+  }
+  return state_->status;
+}
+
+void Child::kill() {
+  if (!state_->status) ::kill(state_->pid, SIGKILL);
+}
+
+std::string Child::out() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->captured[0];
+}
+
+std::string Child::err() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->captured[1];
+}
+
+}  // namespace ox
+#endif

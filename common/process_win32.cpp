@@ -1,0 +1,155 @@
+#ifdef _WIN32
+#include <windows.h>
+
+#include <mutex>
+#include <thread>
+
+#include "common/error.hpp"
+#include "common/process.hpp"
+#include "common/wintext.hpp"
+
+namespace ox {
+
+struct Child::State {
+  HANDLE process = nullptr;
+  std::optional<int> status;
+  std::thread drains[2];
+  mutable std::mutex mutex;
+  std::string captured[2];
+
+  void drain(HANDLE h, int which) {
+    char buf[1 << 16];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
+      std::lock_guard lock(mutex);
+      captured[which].append(buf, n);
+    }
+    CloseHandle(h);
+  }
+
+  void ended() {
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    status = static_cast<int>(code);
+    for (auto& t : drains)
+      if (t.joinable()) t.join();
+    CloseHandle(process);
+    process = nullptr;
+  }
+};
+
+namespace {
+
+// Windows error codes that the host maps onto errno values for OSError.
+int errno_of(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_BAD_EXE_FORMAT: return ENOEXEC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    default: return EINVAL;
+  }
+}
+
+struct Handles {
+  HANDLE child_side[2] = {nullptr, nullptr};
+  HANDLE our_side[2] = {nullptr, nullptr};
+  ~Handles() {
+    for (HANDLE h : child_side)
+      if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    for (HANDLE h : our_side)
+      if (h) CloseHandle(h);
+  }
+
+  void route(int which, Output how) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    if (how == Output::Inherit) {
+      HANDLE std = GetStdHandle(which == 0 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+      DuplicateHandle(GetCurrentProcess(), std, GetCurrentProcess(), &child_side[which], 0, TRUE,
+                      DUPLICATE_SAME_ACCESS);
+    } else if (how == Output::Discard) {
+      child_side[which] = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                                      OPEN_EXISTING, 0, nullptr);
+    } else {
+      if (!CreatePipe(&our_side[which], &child_side[which], &sa, 0)) throw Error::os(errno_of(GetLastError()));
+      SetHandleInformation(our_side[which], HANDLE_FLAG_INHERIT, 0);
+    }
+  }
+};
+
+}  // namespace
+
+Child::Child(const std::vector<std::string>& argv, Output out, Output err)
+    : state_(std::make_unique<State>()) {
+  if (argv.empty()) throw Error::value("empty argument list");
+  Handles h;
+  h.route(0, out);
+  h.route(1, err);
+  HANDLE in = nullptr;
+  DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &in, 0, TRUE,
+                  DUPLICATE_SAME_ACCESS);
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in;
+  si.hStdOutput = h.child_side[0];
+  si.hStdError = h.child_side[1];
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = utf8_to_wide(windows_command_line(argv));
+  BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE,
+                           kCreateNoWindow | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &si, &pi);
+  DWORD code = GetLastError();
+  if (in) CloseHandle(in);
+  if (!ok) throw Error::os(errno_of(code), argv[0]);
+  CloseHandle(pi.hThread);
+  state_->process = pi.hProcess;
+  for (int which = 0; which < 2; ++which) {
+    if (!h.our_side[which]) continue;
+    HANDLE ours = h.our_side[which];
+    h.our_side[which] = nullptr;
+    CloseHandle(h.child_side[which]);
+    h.child_side[which] = nullptr;
+    state_->drains[which] = std::thread([s = state_.get(), ours, which] { s->drain(ours, which); });
+  }
+}
+
+Child::~Child() {
+  if (!state_->status) {
+    kill();
+    wait();
+  }
+}
+
+std::optional<int> Child::poll() {
+  if (!state_->status && WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0) state_->ended();
+  return state_->status;
+}
+
+std::optional<int> Child::wait(std::optional<double> timeout) {
+  if (state_->status) return state_->status;
+  DWORD ms = timeout ? static_cast<DWORD>(*timeout * 1000) : INFINITE;
+  if (WaitForSingleObject(state_->process, ms) == WAIT_OBJECT_0) state_->ended();
+  return state_->status;
+}
+
+void Child::kill() {
+  if (!state_->status) TerminateProcess(state_->process, 1);
+}
+
+std::string Child::out() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->captured[0];
+}
+
+std::string Child::err() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->captured[1];
+}
+
+}  // namespace ox
+#endif

@@ -1,0 +1,36 @@
+#include "common/paths.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Paths, JoinFollowsEachPlatform) {
+  struct Case {
+    const char *a, *b, *want;
+  } windows[] = {
+      {"C:\\x", "y", "C:\\x\\y"},       {"C:\\x\\", "y", "C:\\x\\y"},
+      {"C:\\x", "D:\\y", "D:\\y"},      {"C:\\x", "\\y", "C:\\y"},
+      {"C:", "y", "C:y"},               {"c:\\x", "C:y", "C:\\x\\y"},
+      {"\\\\srv\\share", "y", "\\\\srv\\share\\y"}, {"a", "/b", "/b"},
+      {"", "y", "y"},                   {"x/", "y", "x/y"},
+  };
+  for (const auto& c : windows) EXPECT_EQ(ox::path_join_windows(c.a, c.b), c.want) << c.a << " + " << c.b;
+  Case posix[] = {{"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"a", "/b", "/b"}, {"", "b", "b"}};
+  for (const auto& c : posix) EXPECT_EQ(ox::path_join_posix(c.a, c.b), c.want) << c.a << " + " << c.b;
+}
+
+#ifndef _WIN32
+TEST(Paths, DirnameAndBasename) {
+  struct Case {
+    const char *p, *dir, *base;
+  } cases[] = {{"/a/b/c", "/a/b", "c"}, {"/a/b/", "/a/b", ""}, {"a", "", "a"},
+               {"/", "/", ""},          {"//x", "//", "x"},    {"a//b", "a", "b"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ox::path_dirname(c.p), c.dir) << c.p;
+    EXPECT_EQ(ox::path_basename(c.p), c.base) << c.p;
+  }
+  EXPECT_EQ(ox::program_name("ffprobe"), "ffprobe");
+}
+#endif
+
+}  // namespace

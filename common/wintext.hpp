@@ -1,0 +1,13 @@
+#pragma once
+// UTF-8 and the UTF-16 text of Windows' wide-character functions.
+#ifdef _WIN32
+#include <string>
+#include <string_view>
+
+namespace ox {
+
+std::wstring utf8_to_wide(std::string_view s);
+std::string wide_to_utf8(std::wstring_view s);
+
+}  // namespace ox
+#endif
