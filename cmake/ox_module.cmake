@@ -23,7 +23,7 @@ function(ox_module name)
     target_link_libraries(${name}_core INTERFACE ox_common ${OX_LIBS})
   endif()
 
-  if(OX_BINDING)
+  if(OX_BINDING AND NOT OX_CORE_ONLY)
     pybind11_add_module(${name} MODULE NO_EXTRAS ${OX_BINDING})
     target_link_libraries(${name} PRIVATE ${name}_core ox_bind)
     set_target_properties(${name} PROPERTIES
@@ -44,7 +44,7 @@ function(ox_module name)
     add_test(NAME ${name}.core COMMAND ${name}_tests)
   endif()
 
-  if(OX_PYTESTS)
+  if(OX_PYTESTS AND NOT OX_CORE_ONLY)
     ox_pytest(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
 endfunction()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.hpp"
+#include "common/pytext.hpp"
 
 namespace {
 
@@ -65,6 +66,22 @@ TEST(Child, PollsWhileRunningAndReportsSignals) {
   EXPECT_FALSE(c.poll());
   c.kill();
   EXPECT_EQ(c.wait(), -9);
+}
+#else
+TEST(Run, CapturesEachStreamAndTheStatusOnWindows) {
+  auto r = ox::run({"cmd", "/c", "echo out& echo err 1>&2& exit 3"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(std::string(ox::strip_ws(r.out)), "out");
+  EXPECT_EQ(std::string(ox::strip_ws(r.err)), "err");
+}
+
+TEST(Run, MissingProgramIsFileNotFoundOnWindows) {
+  try {
+    ox::run({"no-such-program-here"});
+    ADD_FAILURE() << "started";
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.class_name(), "FileNotFoundError");
+  }
 }
 #endif
 
