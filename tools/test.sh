@@ -8,4 +8,4 @@ ctest --test-dir "$top/build" --output-on-failure --parallel "$(nproc)"
 
 cmake -S "$top" -B "$top/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >/dev/null
 cmake --build "$top/build-win" --parallel "$(nproc)"
-WINEDEBUG=-all ctest --test-dir "$top/build-win" --output-on-failure --parallel "$(nproc)"
+WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" ctest --test-dir "$top/build-win" --output-on-failure --parallel "$(nproc)"
