@@ -162,6 +162,11 @@ void copy_with_times(const std::string& from, const std::string& to) {
   std::error_code ec;
   fs::perms mode = fs::status(ox::fs_path(from), ec).permissions();
   if (ec) throw ox::os_error(ec, from);
+  // A backup of a read-only file is read-only as well, and would otherwise
+  // block every later backup.
+  std::error_code ignored;
+  fs::permissions(ox::fs_path(to), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
+                  ignored);
   fs::copy_file(ox::fs_path(from), ox::fs_path(to), fs::copy_options::overwrite_existing, ec);
   if (ec) throw ox::os_error(ec, to);
   set_file_times(to, times);
@@ -185,6 +190,20 @@ void remove_tree_quietly(const std::string& path) {
   remove_contents(root);
   std::error_code ignored;
   fs::remove(root, ignored);
+}
+
+bool lies_within(const std::string& inner, const std::string& tree) {
+  try {
+    std::error_code ec;
+    fs::path in = fs::canonical(ox::fs_path(inner), ec);
+    if (ec) return false;
+    fs::path top = fs::canonical(ox::fs_path(tree), ec);
+    if (ec) return false;
+    auto [top_end, in_end] = std::mismatch(top.begin(), top.end(), in.begin(), in.end());
+    return top_end == top.end();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace registrymend

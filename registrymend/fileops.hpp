@@ -12,7 +12,8 @@ namespace registrymend {
 std::vector<std::string> list_names(const std::string& dir);
 
 // Copies `from` over `to`: content, permission bits and attributes, and the
-// access and modification times.
+// access and modification times. A read-only `to` of the current user is
+// replaced too.
 void copy_with_times(const std::string& from, const std::string& to);
 
 // Creates or truncates `tmp`, writes `data` to it, flushes it to disk, closes
@@ -24,5 +25,9 @@ void write_then_replace(const std::string& target, const std::string& tmp, std::
 // ignoring every error. A plain file or a link at `path` is left alone, and
 // links inside the tree are removed, never followed.
 void remove_tree_quietly(const std::string& path);
+
+// Whether the existing `inner` is the folder `tree` or lies inside it, links
+// resolved; false when either cannot be resolved.
+bool lies_within(const std::string& inner, const std::string& tree);
 
 }  // namespace registrymend

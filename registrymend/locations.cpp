@@ -125,8 +125,12 @@ bool has_manifest(const std::string& folder) {
   }
 }
 
+std::string entry_folder(const ox::Json& entry, std::string_view user_root, std::string_view system_root) {
+  return resolve(path_text(entry.find("path")), user_root, system_root);
+}
+
 bool valid(const ox::Json& entry, std::string_view user_root, std::string_view system_root) {
-  return has_manifest(resolve(path_text(entry.find("path")), user_root, system_root));
+  return has_manifest(entry_folder(entry, user_root, system_root));
 }
 
 }  // namespace registrymend

@@ -42,7 +42,10 @@ std::string path_text(const ox::Json* member);
 // false for an empty folder path and on any error.
 bool has_manifest(const std::string& folder);
 
-// Whether the entry's resolved "path" holds a manifest.
+// The folder an entry names: its "path" member resolved against the roots.
+std::string entry_folder(const ox::Json& entry, std::string_view user_root, std::string_view system_root);
+
+// Whether the entry's folder holds a manifest.
 bool valid(const ox::Json& entry, std::string_view user_root, std::string_view system_root);
 
 }  // namespace registrymend

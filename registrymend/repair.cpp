@@ -17,12 +17,14 @@ namespace {
 constexpr const char* kBackupSuffix = ".oxtavel-backup";
 constexpr const char* kTempSuffix = ".oxtavel-tmp";
 
-bool system_entry_valid(const Locations& at) {
+// The folder of the first valid entry of the plug-in in the system registry.
+std::optional<std::string> system_copy(const Locations& at) {
   std::optional<ox::Json> system = read_registry(at.system_info);
-  if (!system) return false;
+  if (!system) return std::nullopt;
   for (const ox::Json& element : plugins(*system))
-    if (is_own_entry(element) && valid(element, at.user_root, at.system_root)) return true;
-  return false;
+    if (is_own_entry(element) && valid(element, at.user_root, at.system_root))
+      return entry_folder(element, at.user_root, at.system_root);
+  return std::nullopt;
 }
 
 // Backup, then the new document through the temp file; false on an OSError,
@@ -38,7 +40,9 @@ bool rewrite(const std::string& registry, const ox::Json& document) {
   }
 }
 
-std::int64_t remove_user_copies(const std::string& user_root) {
+// Deletes the per-user installed copies, except one that holds the system
+// copy itself (a system entry may point into the per-user root).
+std::int64_t remove_user_copies(const std::string& user_root, const std::string& system_copy) {
   std::string external = ox::path_join(user_root, "External");
   std::vector<std::string> names;
   try {
@@ -49,8 +53,9 @@ std::int64_t remove_user_copies(const std::string& user_root) {
   }
   std::int64_t handled = 0;
   for (const std::string& name : names) {
-    if (!name.starts_with(kCopyPrefix)) continue;
-    remove_tree_quietly(ox::path_join(external, name));
+    std::string copy = ox::path_join(external, name);
+    if (!name.starts_with(kCopyPrefix) || lies_within(system_copy, copy)) continue;
+    remove_tree_quietly(copy);
     ++handled;  // counted whether or not it could be deleted
   }
   return handled;
@@ -64,7 +69,8 @@ Counts repair(const Locations& given, bool skip_if_running) {
   if (skip_if_running && premiere_running()) return out;
   std::optional<ox::Json> user = read_registry(at.user_info);
   if (!user) return out;
-  bool system_ok = system_entry_valid(at);
+  std::optional<std::string> system_folder = system_copy(at);
+  bool system_ok = system_folder.has_value();
 
   ox::JsonArray& entries = plugins(*user);
   ox::JsonArray keep;
@@ -83,7 +89,7 @@ Counts repair(const Locations& given, bool skip_if_running) {
     entries = std::move(keep);
     if (!rewrite(at.user_info, *user)) return Counts{};
   }
-  if (system_ok) out.folders = remove_user_copies(at.user_root);
+  if (system_ok) out.folders = remove_user_copies(at.user_root, *system_folder);
   return out;
 }
 

@@ -17,7 +17,8 @@ struct Counts {
 // Drops the plug-in's orphan entries from the per-user registry, and its
 // valid ones too when the system registry holds a valid entry of it; rewrites
 // the registry (after a backup beside it) only when something was dropped;
-// then, with that valid system entry, deletes the per-user installed copies.
+// then, with that valid system entry, deletes the per-user installed copies,
+// sparing one that holds the folder this system entry names.
 // `given` members left empty take their defaults. With `skip_if_running`,
 // nothing is done while an editor process runs. A registry that cannot be
 // read or rewritten gives all-zero counts.

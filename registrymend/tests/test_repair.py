@@ -1,7 +1,9 @@
 import json
 import os
+import pwd
 import shutil
 import tempfile
+import textwrap
 
 import pytest
 
@@ -83,19 +85,23 @@ def test_nothing_to_drop_leaves_the_registry_alone(machine, tasklist):
     assert machine.side_files() == []
 
 
-@pytest.mark.parametrize("system_plugins, duplicate", [
-    (lambda m: [5, "x", None, entry(m.copy(m.system_root, ID + "_1"))], 1),
-    (lambda m: [{"pluginId": ID}, entry(m.copy(m.system_root, ID + "_1", manifest=False))], 0),
-    (lambda m: [entry(m.copy(m.system_root, ID + "_1"), "com.drasmel.Oxtavel")], 0),
-    # "$localPlugins" in the system registry stands for the per-user root.
-    (lambda m: [entry("$localPlugins/External/" + ID + "_user")], 1),
-    (lambda m: [entry("$systemPlugins/External/" + ID + "_user")], 0),
+@pytest.mark.parametrize("system_plugins, duplicate, folders", [
+    (lambda m: [5, "x", None, entry(m.copy(m.system_root, ID + "_1"))], 1, 2),
+    (lambda m: [{"pluginId": ID}, entry(m.copy(m.system_root, ID + "_1", manifest=False))], 0, 0),
+    (lambda m: [entry(m.copy(m.system_root, ID + "_1"), "com.drasmel.Oxtavel")], 0, 0),
+    (lambda m: [entry("$systemPlugins/External/" + ID + "_user")], 0, 0),
+    # "$localPlugins" in the system registry stands for the per-user root; the
+    # copy it names is the system copy and stays.
+    (lambda m: [entry("$localPlugins/External/" + ID + "_user")], 1, 1),
+    (lambda m: [entry(m.copy(m.user_root, ID + "_user/inner"))], 1, 1),
 ])
-def test_which_system_entries_count(machine, tasklist, system_plugins, duplicate):
+def test_which_system_entries_count(machine, tasklist, system_plugins, duplicate, folders):
     good = machine.copy(machine.user_root, ID + "_user")
+    machine.copy(machine.user_root, ID + "_old")
     machine.write(machine.user_info, {"plugins": [entry(good)]})
     machine.write(machine.system_info, {"plugins": system_plugins(machine)})
-    assert registrymend.repair()["duplicate"] == duplicate
+    assert registrymend.repair() == {"orphans": 0, "duplicate": duplicate, "folders": folders}
+    assert (machine.user_root / "External" / (ID + "_user") / "manifest.json").exists() is (folders != 2)
 
 
 def test_the_rewrite_is_the_hosts_compact_form(machine, tasklist):
@@ -162,9 +168,11 @@ def test_arguments_override_the_environment(machine, tmp_path, tasklist):
     sysreg = tmp_path / "system.json"
     sysreg.write_text(json.dumps({"plugins": [entry("$systemPlugins/External/" + ID + "_1")]}))
 
+    # One root for both: the per-user copy is the system copy and stays.
     assert registrymend.repair(str(reg), str(sysreg), str(root), str(root)) == {
-        "orphans": 0, "duplicate": 1, "folders": 1}
+        "orphans": 0, "duplicate": 1, "folders": 0}
     assert json.loads(reg.read_text()) == {"plugins": []}
+    assert (root / "External" / (ID + "_1") / "manifest.json").exists()
     with pytest.raises(TypeError):
         registrymend.repair(user_root=5)
 
@@ -205,3 +213,23 @@ def test_a_registry_the_user_may_not_replace(shared_folder, folder_mode, side_fi
     if side_files:
         with open(registry + ".oxtavel-backup", "rb") as f:
             assert f.read() == old
+
+
+def test_a_read_only_backup_does_not_block_the_next_repair(shared_folder):
+    folder = os.path.join(shared_folder, "v1")
+    os.mkdir(folder)
+    nobody = pwd.getpwnam("nobody")
+    os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+    code = textwrap.dedent(f"""
+        import json, os, registrymend
+        reg, nowhere = {os.path.join(folder, "premierepro.json")!r}, {os.path.join(shared_folder, "nowhere")!r}
+        def repair_of(path):
+            with open(reg, "w") as f:
+                json.dump({{"plugins": [{{"pluginId": registrymend.ID, "path": path}}]}}, f)
+            os.chmod(reg, 0o444)
+            return registrymend.repair(reg, nowhere, nowhere, nowhere, False)["orphans"]
+        print(repair_of("gone"), repair_of("gone again"))
+        with open(reg + ".oxtavel-backup") as f:
+            print(json.load(f)["plugins"][0]["path"])
+        """)
+    assert run_as_nobody(code).split("\n") == ["1 1", "gone again", ""]
