@@ -199,8 +199,7 @@ bool lies_within(const std::string& inner, const std::string& tree) {
     if (ec) return false;
     fs::path top = fs::canonical(ox::fs_path(tree), ec);
     if (ec) return false;
-    auto [top_end, in_end] = std::mismatch(top.begin(), top.end(), in.begin(), in.end());
-    return top_end == top.end();
+    return std::mismatch(top.begin(), top.end(), in.begin(), in.end()).first == top.end();
   } catch (const std::exception&) {
     return false;
   }

@@ -12,6 +12,7 @@ namespace registrymend {
 inline constexpr std::string_view kId = "com.drasmel.oxtavel";
 // Installed copies are folders whose names begin with this.
 inline constexpr std::string_view kCopyPrefix = "com.drasmel.oxtavel_";
+static_assert(kCopyPrefix.substr(0, kId.size()) == kId);
 
 struct Locations {
   std::string user_info;    // per-user registry file

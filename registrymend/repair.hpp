@@ -11,7 +11,6 @@ struct Counts {
   std::int64_t orphans = 0;    // entries dropped because their folder lacks a manifest
   std::int64_t duplicate = 0;  // valid entries dropped because the system registry has one
   std::int64_t folders = 0;    // per-user installed copies handed to deletion
-  bool operator==(const Counts&) const = default;
 };
 
 // Drops the plug-in's orphan entries from the per-user registry, and its

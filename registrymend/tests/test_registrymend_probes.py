@@ -4,7 +4,7 @@ import time
 import pytest
 
 import registrymend
-from conftest import ID, run_as_nobody
+from registrymend_helpers import ID, run_as_nobody
 
 
 @pytest.mark.parametrize("make, want", [

@@ -4,7 +4,7 @@ import pathlib
 import pytest
 
 import registrymend
-from conftest import ID, entry
+from registrymend_helpers import ID, entry
 
 SEP = os.sep
 

@@ -8,7 +8,7 @@ import textwrap
 import pytest
 
 import registrymend
-from conftest import ID, entry, run_as_nobody
+from registrymend_helpers import ID, entry, run_as_nobody
 
 ZERO = {"orphans": 0, "duplicate": 0, "folders": 0}
 
