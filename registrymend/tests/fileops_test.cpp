@@ -1,0 +1,111 @@
+#include "registrymend/fileops.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/error.hpp"
+#include "common/files.hpp"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() /
+            ("registrymend-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  std::string at(const std::string& name) const { return (root_ / name).string(); }
+  void put(const std::string& name, const std::string& data) const {
+    fs::create_directories(fs::path(at(name)).parent_path());
+    std::ofstream(at(name), std::ios::binary) << data;
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Folder, ListingAMissingFolderIsAnOSError) {
+  put("d/b", "");
+  put("d/a/x", "");
+  std::vector<std::string> names = registrymend::list_names(at("d"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+  try {
+    registrymend::list_names(at("missing"));
+    FAIL() << "no error";
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.kind(), ox::ErrorKind::OSError);
+  }
+}
+
+TEST_F(Folder, FailedReplaceKeepsTheTemporaryAndTheTarget) {
+  put("target", "old");
+  registrymend::write_then_replace(at("target"), at("target.tmp"), "new");
+  EXPECT_EQ(ox::read_file(at("target")), "new");
+  EXPECT_FALSE(fs::exists(at("target.tmp")));
+
+  put("busy/inside", "kept");  // a folder with content cannot be replaced by a file
+  EXPECT_THROW(registrymend::write_then_replace(at("busy"), at("busy.tmp"), "data"), ox::Error);
+  EXPECT_EQ(ox::read_file(at("busy.tmp")), "data");
+  EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
+}
+
+#ifndef _WIN32
+TEST_F(Folder, CopyKeepsModeAndTimesAndReplaces) {
+  put("from", "registry bytes");
+  put("to", "an older backup, longer than the new one");
+  ::chmod(at("from").c_str(), 0640);
+  ::chmod(at("to").c_str(), 0600);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const timespec times[2] = {{now.tv_sec - 60, 123456789}, {now.tv_sec - 7200, 987654321}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, at("from").c_str(), times, 0), 0);
+
+  registrymend::copy_with_times(at("from"), at("to"));
+
+  struct stat st;  // before reading, which may move the access time
+  ASSERT_EQ(::stat(at("to").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec);
+  EXPECT_EQ(st.st_atim.tv_nsec, times[0].tv_nsec);
+  EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+  EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+  EXPECT_EQ(ox::read_file(at("to")), "registry bytes");
+}
+
+TEST_F(Folder, TreeRemovalNeverFollowsLinks) {
+  put("outside/precious", "x");
+  put("tree/a/b/file", "x");
+  put("tree/top", "x");
+  fs::create_directory_symlink(root_ / "outside", root_ / "tree" / "a" / "link");
+  fs::create_directory_symlink(root_ / "outside", root_ / "link");
+  put("plain", "x");
+
+  registrymend::remove_tree_quietly(at("tree"));
+  registrymend::remove_tree_quietly(at("link"));
+  registrymend::remove_tree_quietly(at("plain"));
+  registrymend::remove_tree_quietly(at("missing"));
+
+  EXPECT_FALSE(fs::exists(at("tree")));
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+  EXPECT_TRUE(fs::exists(at("outside/precious")));
+  EXPECT_TRUE(fs::exists(at("plain")));
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "registrymend/locations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "common/json.hpp"
+#include "common/paths.hpp"
+
+namespace {
+
+using registrymend::resolve;
+
+// The platform's form of a path written with "/".
+std::string native(std::string p) {
+  for (char& c : p)
+    if (c == '/') c = ox::kSep;
+  return p;
+}
+
+TEST(Resolve, ExpandsOnlyALeadingPlaceholder) {
+  struct Case {
+    const char *path, *want;
+  } cases[] = {
+      {"$localPlugins/External/A", "U/root/External/A"},
+      {"$systemPlugins/External/A", "S/root/External/A"},
+      {"$localPluginsX", "U/rootX"},  // no separator is added at the seam
+      {"$LOCALPLUGINS/External/A", "$LOCALPLUGINS/External/A"},
+      {"C:/x/$localPlugins/A", "C:/x/$localPlugins/A"},
+      {"$systemPlugins$localPlugins", "S/root$localPlugins"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolve(c.path, "U/root", "S/root"), native(c.want)) << c.path;
+}
+
+TEST(PathText, IsTheHostsStrOfTruthyValues) {
+  using ox::Json;
+  struct Case {
+    Json value;
+    const char* want;
+  } cases[] = {
+      {Json("a/b"), "a/b"},
+      {Json(""), ""},
+      {Json(nullptr), ""},
+      {Json(false), ""},
+      {Json(0), ""},
+      {Json(0.0), ""},
+      {Json(ox::JsonArray{}), ""},
+      {Json(true), "True"},
+      {Json(12), "12"},
+      {Json(ox::BigInt{"123456789012345678901234567890"}), "123456789012345678901234567890"},
+      {Json(2.5), "2.5"},
+      {Json(1e-05), "1e-05"},
+      {Json(ox::JsonArray{Json(1), Json("x"), Json(nullptr)}), "[1, 'x', None]"},
+      {Json(ox::JsonObject{{"k", Json(2.0)}}), "{'k': 2.0}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(registrymend::path_text(&c.value), c.want) << c.want;
+  EXPECT_EQ(registrymend::path_text(nullptr), "");
+}
+
+#ifndef _WIN32
+class Environment : public ::testing::Test {
+ protected:
+  void SetUp() override { save("APPDATA", appdata_); save("CommonProgramFiles", common_); }
+  void TearDown() override { restore("APPDATA", appdata_); restore("CommonProgramFiles", common_); }
+
+ private:
+  struct Saved {
+    bool set = false;
+    std::string value;
+  };
+  static void save(const char* name, Saved& s) {
+    const char* v = std::getenv(name);
+    s = {v != nullptr, v ? v : ""};
+  }
+  static void restore(const char* name, const Saved& s) {
+    if (s.set) setenv(name, s.value.c_str(), 1);
+    else unsetenv(name);
+  }
+  Saved appdata_, common_;
+};
+
+TEST_F(Environment, DefaultsFollowTheVariablesAndGivenPathsWin) {
+  unsetenv("APPDATA");
+  unsetenv("CommonProgramFiles");
+  registrymend::Locations d = registrymend::locations();
+  EXPECT_EQ(d.user_info, "Adobe/UXP/PluginsInfo/v1/premierepro.json");
+  EXPECT_EQ(d.user_root, "Adobe/UXP/Plugins");
+  EXPECT_EQ(d.system_info, "C:\\Program Files\\Common Files/Adobe/UXP/PluginsInfo/v1/premierepro.json");
+  EXPECT_EQ(d.system_root, "C:\\Program Files\\Common Files/Adobe/UXP/Plugins");
+
+  setenv("APPDATA", "/home/u/", 1);
+  setenv("CommonProgramFiles", "", 1);  // set but empty is not the default
+  registrymend::Locations given;
+  given.user_root = "/given/root";
+  d = registrymend::locations(given);
+  EXPECT_EQ(d.user_info, "/home/u/Adobe/UXP/PluginsInfo/v1/premierepro.json");
+  EXPECT_EQ(d.system_info, "Adobe/UXP/PluginsInfo/v1/premierepro.json");
+  EXPECT_EQ(d.user_root, "/given/root");
+  EXPECT_EQ(d.system_root, "Adobe/UXP/Plugins");
+}
+#endif
+
+}  // namespace
