@@ -5,7 +5,7 @@
 #include "bind/module.hpp"
 #include "bind/values.hpp"
 #include "registrymend/locations.hpp"
-#include "registrymend/platform/admin.hpp"
+#include "platform/platform.hpp"
 #include "registrymend/probes.hpp"
 #include "registrymend/registry.hpp"
 #include "registrymend/repair.hpp"
@@ -104,7 +104,7 @@ OX_MODULE(registrymend, m) {
   m.def("_valid", &valid, py::arg("entry"), py::arg("user_root"), py::arg("system_root"));
   m.def("_read", &read_document, py::arg("path"));
   m.def("system_copy_exists", &system_copy_exists, py::arg("system_root") = none);
-  m.def("is_admin", &registrymend::platform::is_admin);
+  m.def("is_admin", &ox::platform::is_admin);
   m.def("premiere_running", &premiere_running);
   m.def("repair", &repair, py::arg("user_info") = none, py::arg("system_info") = none,
         py::arg("user_root") = none, py::arg("system_root") = none, py::arg("skip_if_running") = true);
