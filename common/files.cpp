@@ -1,5 +1,6 @@
 #include "common/files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -24,15 +25,6 @@ std::FILE* open_file(const std::string& path, const char* mode) {
   return _wfopen(utf8_to_wide(path).c_str(), utf8_to_wide(mode).c_str());
 #else
   return std::fopen(path.c_str(), mode);
-#endif
-}
-
-// Flushes the file's data to the disk.
-bool sync_file(std::FILE* f) {
-#ifdef _WIN32
-  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != 0;
-#else
-  return fsync(fileno(f)) == 0;
 #endif
 }
 
@@ -69,23 +61,75 @@ std::string read_file(const std::string& path) {
   return data;
 }
 
+#ifdef _WIN32
+namespace {
+
+Error last_error(const std::string& path) {
+  return os_error(std::error_code(static_cast<int>(GetLastError()), std::system_category()), path);
+}
+
+}  // namespace
+
+void write_synced(const std::string& path, std::string_view data) {
+  HANDLE h = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw last_error(path);
+  while (!data.empty()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(h, data.data(), chunk, &written, nullptr)) {
+      Error e = last_error(path);
+      CloseHandle(h);
+      throw e;
+    }
+    data.remove_prefix(written);
+  }
+  if (!FlushFileBuffers(h)) {
+    Error e = last_error(path);
+    CloseHandle(h);
+    throw e;
+  }
+  if (!CloseHandle(h)) throw last_error(path);
+}
+
+void replace_file(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(utf8_to_wide(from).c_str(), utf8_to_wide(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw last_error(to);
+}
+#else
+void write_synced(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw Error::os(errno, path);
+  auto fail = [&](int err) {
+    ::close(fd);
+    throw Error::os(err, path);
+  };
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(errno);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) throw Error::os(errno, path);
+}
+
+void replace_file(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) throw Error::os(errno, to);
+}
+#endif
+
 void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix) {
   std::string tmp = path + std::string(tmp_suffix);
-  std::FILE* f = open_file(tmp, "wb");
-  if (!f) throw Error::os(errno, tmp);
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  ok = ok && std::fflush(f) == 0 && sync_file(f);
-  int err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) {
-    std::filesystem::rename(fs_path(tmp), fs_path(path), ec);
-    if (!ec) return;
+  try {
+    write_synced(tmp, data);
+    replace_file(tmp, path);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(fs_path(tmp), ignored);
+    throw;
   }
-  std::error_code ignored;
-  std::filesystem::remove(fs_path(tmp), ignored);
-  if (ec) throw os_error(ec, path);
-  throw Error::os(err ? err : EIO, tmp);
 }
 
 }  // namespace ox

@@ -67,23 +67,7 @@ void set_file_times(const std::string& path, const Times& t) {
   if (!SetFileTime(h.get(), nullptr, &t.access, &t.write)) throw last_error(path);
 }
 
-void write_synced(const std::string& tmp, std::string_view data) {
-  Handle h(tmp, GENERIC_WRITE, CREATE_ALWAYS);
-  while (!data.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h.get(), data.data(), chunk, &written, nullptr)) throw last_error(tmp);
-    data.remove_prefix(written);
-  }
-  if (!FlushFileBuffers(h.get())) throw last_error(tmp);
-  if (!h.close()) throw last_error(tmp);
-}
 
-void replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(ox::utf8_to_wide(from).c_str(), ox::utf8_to_wide(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw last_error(to);
-}
 #else
 struct Times {
   timespec access, write;
@@ -100,30 +84,7 @@ void set_file_times(const std::string& path, const Times& t) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw ox::Error::os(errno, path);
 }
 
-void write_synced(const std::string& tmp, std::string_view data) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw ox::Error::os(errno, tmp);
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      throw ox::Error::os(err, tmp);
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    throw ox::Error::os(err, tmp);
-  }
-  if (::close(fd) != 0) throw ox::Error::os(errno, tmp);
-}
 
-void replace(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) throw ox::Error::os(errno, to);
-}
 #endif
 
 bool is_real_folder(const fs::path& p) {
@@ -172,11 +133,6 @@ void copy_with_times(const std::string& from, const std::string& to) {
   set_file_times(to, times);
   fs::permissions(ox::fs_path(to), mode, ec);
   if (ec) throw ox::os_error(ec, to);
-}
-
-void write_then_replace(const std::string& target, const std::string& tmp, std::string_view data) {
-  write_synced(tmp, data);
-  replace(tmp, target);
 }
 
 void remove_tree_quietly(const std::string& path) {

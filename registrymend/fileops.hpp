@@ -16,11 +16,6 @@ std::vector<std::string> list_names(const std::string& dir);
 // replaced too.
 void copy_with_times(const std::string& from, const std::string& to);
 
-// Creates or truncates `tmp`, writes `data` to it, flushes it to disk, closes
-// it and renames it onto `target` in one step. A failure leaves what was done
-// in place: the temporary stays behind and `target` is untouched.
-void write_then_replace(const std::string& target, const std::string& tmp, std::string_view data);
-
 // Deletes the folder at `path` with everything in it as far as it can,
 // ignoring every error. A plain file or a link at `path` is left alone, and
 // links inside the tree are removed, never followed.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/error.hpp"
+#include "common/files.hpp"
 #include "common/json.hpp"
 #include "common/paths.hpp"
 #include "registrymend/fileops.hpp"
@@ -32,7 +33,10 @@ std::optional<std::string> system_copy(const Locations& at) {
 bool rewrite(const std::string& registry, const ox::Json& document) {
   try {
     copy_with_times(registry, registry + kBackupSuffix);
-    write_then_replace(registry, registry + kTempSuffix, ox::json_dump_compact(document));
+    // A failed rename leaves the temporary beside the registry, which stays as it was.
+    const std::string tmp = registry + kTempSuffix;
+    ox::write_synced(tmp, ox::json_dump_compact(document));
+    ox::replace_file(tmp, registry);
     return true;
   } catch (const ox::Error& e) {
     if (e.kind() != ox::ErrorKind::OSError) throw;

@@ -53,18 +53,6 @@ TEST_F(Folder, ListingAMissingFolderIsAnOSError) {
   }
 }
 
-TEST_F(Folder, FailedReplaceKeepsTheTemporaryAndTheTarget) {
-  put("target", "old");
-  registrymend::write_then_replace(at("target"), at("target.tmp"), "new");
-  EXPECT_EQ(ox::read_file(at("target")), "new");
-  EXPECT_FALSE(fs::exists(at("target.tmp")));
-
-  put("busy/inside", "kept");  // a folder with content cannot be replaced by a file
-  EXPECT_THROW(registrymend::write_then_replace(at("busy"), at("busy.tmp"), "data"), ox::Error);
-  EXPECT_EQ(ox::read_file(at("busy.tmp")), "data");
-  EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
-}
-
 #ifndef _WIN32
 TEST_F(Folder, CopyKeepsModeAndTimesAndReplaces) {
   put("from", "registry bytes");
