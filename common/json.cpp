@@ -19,6 +19,9 @@ const Json* Json::find(std::string_view key) const {
 
 namespace {
 
+// The host's default limit on the digits of an integer read from text.
+constexpr std::size_t kMaxIntDigits = 4300;
+
 class Parser {
  public:
   explicit Parser(std::string_view text) : s_(text) {}
@@ -116,6 +119,11 @@ class Parser {
       }
       return Json(d);
     }
+    std::size_t digits = text.size() - (text[0] == '-');
+    if (digits > kMaxIntDigits)
+      throw Error::value("Exceeds the limit (" + std::to_string(kMaxIntDigits) +
+                         " digits) for integer string conversion: value has " + std::to_string(digits) +
+                         " digits; use sys.set_int_max_str_digits() to increase the limit");
     std::int64_t v = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec == std::errc::result_out_of_range) return Json(BigInt{std::string(text)});

@@ -40,6 +40,14 @@ TEST(Json, KeepsNumberKinds) {
   EXPECT_TRUE(a[2].is_float());
   EXPECT_EQ(a[3].as_int(), INT64_MAX);
   EXPECT_EQ(std::get<ox::BigInt>(a[4].value()).digits, "9223372036854775808");
+  // The host refuses integers of more than 4300 digits.
+  EXPECT_TRUE(ox::json_parse(std::string(4300, '7')).is_int());
+  try {
+    ox::json_parse("[" + std::string(4301, '7') + "]");
+    ADD_FAILURE();
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.kind(), ox::ErrorKind::ValueError);
+  }
 }
 
 TEST(Json, MalformedTextGivesHostMessages) {
