@@ -4,8 +4,8 @@
 
 #include "bind/module.hpp"
 #include "bind/values.hpp"
-#include "registrymend/locations.hpp"
 #include "platform/platform.hpp"
+#include "registrymend/locations.hpp"
 #include "registrymend/probes.hpp"
 #include "registrymend/registry.hpp"
 #include "registrymend/repair.hpp"
