@@ -52,10 +52,11 @@ py::object released(Work work) {
   return ox::bind::to_py(result);
 }
 
-void reject_text(py::handle v, const char* op) {
-  if (PyUnicode_Check(v.ptr()) || PyBytes_Check(v.ptr()))
-    throw py::type_error(std::string("unsupported operand type(s) for ") + op + ": 'float' and '" +
-                         Py_TYPE(v.ptr())->tp_name + "'");
+// The frame rate is used in arithmetic, which takes numbers only.
+void require_number(py::handle v) {
+  if (!PyNumber_Check(v.ptr()))
+    throw py::type_error(std::string("unsupported operand type(s) for -: 'float' and '") + Py_TYPE(v.ptr())->tp_name +
+                         "'");
 }
 
 }  // namespace
@@ -80,8 +81,12 @@ OX_MODULE(rateheal, m) {
   m.def(
       "run",
       [](py::iterable args) {
+        // A lone string is the program, as the host's child runner takes it.
         std::vector<std::string> argv;
-        for (py::handle a : args) argv.push_back(to_path(a));
+        if (PyUnicode_Check(args.ptr()))
+          argv.push_back(to_path(args));
+        else
+          for (py::handle a : args) argv.push_back(to_path(a));
         std::string out;
         {
           py::gil_scoped_release release;
@@ -115,7 +120,7 @@ OX_MODULE(rateheal, m) {
   m.def(
       "fix",
       [self](py::object proxy, py::object f, py::object audio, py::object bdir) {
-        reject_text(f, "-");
+        require_number(f);
         std::string path = to_path(proxy);
         double fps = ox::bind::to_float(f);
         bool with_audio = ox::bind::truth(audio);

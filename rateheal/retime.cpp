@@ -39,7 +39,7 @@ std::vector<std::string> audio_part(bool audio, const std::string& sr, double k)
   if (!audio || sr.empty()) return {"-c:a", "copy"};
   // A rate k times lower makes the audio last k times longer; it is then
   // brought back to its own rate.
-  std::string filter = "asetrate=" + ox::float_repr(parse_float(sr) / k) + ",aresample=" + sr;
+  std::string filter = "asetrate=" + ox::float_repr(divide(parse_float(sr), k)) + ",aresample=" + sr;
   return {"-af", filter, "-c:a", "aac", "-b:a", "160k"};
 }
 

@@ -1,5 +1,6 @@
 import os
-import shutil
+import signal
+import threading
 
 import pytest
 
@@ -215,4 +216,27 @@ def test_an_error_in_the_polling_loop_stops_ffmpeg(proxies, tools, tmp_path, mon
     pid = int(pid_file.read_text())
     with pytest.raises(ProcessLookupError):
         os.kill(pid, 0)
+    assert_untouched(proxies, "clip.mp4", content)
+
+
+def test_a_chatty_ffmpeg_cannot_fill_its_error_pipe(proxies, tools):
+    script(tools / "ffmpeg.exe", f'head -c 3000000 /dev/zero >&2; exec {FFMPEG} "$@"\n')
+    proxy = make_proxy(proxies / "clip.mp4")
+    assert rateheal.fix(proxy, 23.976, True)["fixed"] == 1
+
+
+def test_an_interruption_while_ffmpeg_runs_stops_it(proxies, tools, tmp_path):
+    pid_file = tmp_path / "pid"
+    script(tools / "ffmpeg.exe", f'echo $$ > {pid_file}; for last; do :; done; printf x > "$last"; exec sleep 60\n')
+    proxy = make_proxy(proxies / "clip.mp4")
+    content = open(proxy, "rb").read()
+    timer = threading.Timer(1.0, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            rateheal.fix(proxy, 23.976, True)
+    finally:
+        timer.cancel()
+    with pytest.raises(ProcessLookupError):
+        os.kill(int(pid_file.read_text()), 0)
     assert_untouched(proxies, "clip.mp4", content)

@@ -9,7 +9,7 @@ import time
 import pytest
 
 import rateheal
-from conftest import FFMPEG, PROGRAM, fps, make_proxy, progress_values, script
+from conftest import PROGRAM, fps, make_proxy, progress_values, script
 
 
 def program(*args, cwd=None):
