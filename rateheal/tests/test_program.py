@@ -9,7 +9,7 @@ import time
 import pytest
 
 import rateheal
-from conftest import PROGRAM, fps, make_proxy, progress_values, script
+from conftest import FFMPEG, PROGRAM, fps, make_proxy, progress_values, script
 
 
 def program(*args, cwd=None):
@@ -60,16 +60,24 @@ def test_the_result_line_escapes_the_backup_path(tmp_path):
     (["fix", "{missing}", "23.976"], "{missing}: No such file or directory"),
     (["probe", "{garbage}"], "{garbage}: Invalid data found when processing input"),
     (["fix", "{p}", "0"], "float division by zero"),
+    (["fix", "{sound}", "23.976"], "could not convert string to float: ''"),
+    (["fix", "{p}", "23.976", "--bak", "{file}/sub"], "[Errno 20] Not a directory: '{file}/sub'"),
 ])
 def test_failures_end_with_the_bare_message_and_status_1(tmp_path, args, message):
     names = {"p": str(tmp_path / "clip.mp4"), "missing": str(tmp_path / "missing.mp4"),
-             "garbage": str(tmp_path / "garbage.mp4")}
+             "garbage": str(tmp_path / "garbage.mp4"), "sound": str(tmp_path / "sound.m4a"),
+             "file": str(tmp_path / "file")}
     make_proxy(names["p"], audio=False)
-    with open(names["garbage"], "wb") as f:
-        f.write(b"no media")
+    subprocess.run([FFMPEG, "-v", "error", "-f", "lavfi", "-i", "sine=duration=1", names["sound"]], check=True)
+    for name in "garbage", "file":
+        with open(names[name], "wb") as f:
+            f.write(b"no media")
     before = sorted(os.listdir(tmp_path))
     done = program(*[a.format(**names) for a in args])
-    assert (done.returncode, done.stdout, done.stderr) == (1, "", message.format(**names) + "\n")
+    assert (done.returncode, done.stdout) == (1, "")
+    *progress, last = done.stderr.split("\n")[:-1]
+    assert last == message.format(**names) and done.stderr.endswith("\n")
+    assert 1.0 not in progress_values("\n".join(progress))
     assert sorted(os.listdir(tmp_path)) == before
 
 
