@@ -13,6 +13,7 @@ import tempfile
 
 import pytest
 
+import rateheal
 from conftest import make_proxy
 
 NOBODY = 65534
@@ -30,10 +31,13 @@ except Exception as e:
 """
 
 
-def as_nobody(function, *args):
+def as_nobody(top, function, *args):
+    # The module is run from a copy in the shared folder, as the build tree
+    # may lie where nobody cannot read.
+    env = dict(os.environ, PYTHONPATH=os.path.join(top, "python"))
     return subprocess.Popen(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
                              sys.executable, "-c", CALL, function, json.dumps(args)],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=os.environ)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, cwd=top)
 
 
 def folder(root, name, mode):
@@ -53,7 +57,7 @@ def file(path, data, mode):
 class Case:
     def __init__(self, root, *args):
         self.root = root
-        self.child = as_nobody(*args)
+        self.child = as_nobody(os.path.dirname(root), *args)
 
     def outcome(self):
         out, err = self.child.communicate(timeout=120)
@@ -67,6 +71,8 @@ def cases():
     os.chmod(top, 0o755)
     started = {}
     try:
+        folder(top, "python", 0o755)
+        shutil.copy(rateheal.__file__, os.path.join(top, "python"))
         # Writable folder: a read-only target can still be moved aside.
         d = folder(top, "renamable", 0o777)
         file(os.path.join(d, "src"), b"new", 0o644)
