@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/pytext.hpp"
 #include "rateheal/runner.hpp"
 #include "rateheal/text.hpp"
 
@@ -11,12 +10,12 @@ namespace rateheal {
 double rate(std::string_view s) {
   std::string_view first;
   for (std::string_view line : split_lines(s)) {
-    if (!ox::strip_ws(line).empty()) {
+    if (!strip(line).empty()) {
       first = line;
       break;
     }
   }
-  std::string_view field = ox::strip_ws(first);
+  std::string_view field = strip(first);
   field = field.substr(0, field.find(','));
   std::size_t slash = field.find('/');
   if (slash == std::string_view::npos) return divide(parse_float(field), 1.0);

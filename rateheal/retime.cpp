@@ -8,7 +8,6 @@
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
-#include "common/pytext.hpp"
 #include "rateheal/fileops.hpp"
 #include "rateheal/framerate.hpp"
 #include "rateheal/progress.hpp"
@@ -31,7 +30,7 @@ struct TempOutput {
 };
 
 std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
-  return std::string(ox::strip_ws(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+  return std::string(strip(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
                                        "stream=sample_rate", "-of", "csv=p=0", proxy})));
 }
 

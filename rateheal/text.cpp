@@ -30,6 +30,22 @@ std::size_t break_at(std::string_view s, std::size_t i) {
   return 0;
 }
 
+// Length of the white-space character at s[i], 0 when there is none.
+std::size_t space_at(std::string_view s, std::size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f)) return 1;
+  std::string_view rest = s.substr(i);
+  if (rest.starts_with("\xc2\x85") || rest.starts_with("\xc2\xa0")) return 2;
+  if (rest.size() < 3) return 0;
+  unsigned char a = static_cast<unsigned char>(rest[0]), b = static_cast<unsigned char>(rest[1]),
+                d = static_cast<unsigned char>(rest[2]);
+  bool space = (a == 0xe1 && b == 0x9a && d == 0x80) ||                  // U+1680
+               (a == 0xe2 && b == 0x80 && (d <= 0x8a || d == 0xa8 || d == 0xa9 || d == 0xaf)) ||
+               (a == 0xe2 && b == 0x81 && d == 0x9f) ||                  // U+205F
+               (a == 0xe3 && b == 0x80 && d == 0x80);                    // U+3000
+  return space ? 3 : 0;
+}
+
 // Bytes of the first `limit` characters of UTF-8 text.
 std::size_t prefix_bytes(std::string_view s, std::size_t limit) {
   std::size_t chars = 0;
@@ -159,6 +175,24 @@ std::optional<double> unsigned_float(std::string_view s) {
 
 }  // namespace
 
+std::string_view strip(std::string_view s) {
+  std::size_t a = 0;
+  while (a < s.size()) {
+    std::size_t n = space_at(s, a);
+    if (!n) break;
+    a += n;
+  }
+  std::size_t b = s.size();
+  while (b > a) {
+    // The last character starts at the last byte that is no continuation byte.
+    std::size_t start = b - 1;
+    while (start > a && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    if (space_at(s, start) != b - start) break;
+    b = start;
+  }
+  return s.substr(a, b - a);
+}
+
 std::vector<std::string_view> split_lines(std::string_view s) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;
@@ -177,7 +211,7 @@ std::vector<std::string_view> split_lines(std::string_view s) {
 }
 
 std::optional<std::string> last_line(std::string_view s, std::size_t limit) {
-  std::string_view t = ox::strip_ws(s);
+  std::string_view t = strip(s);
   if (t.empty()) return std::nullopt;
   std::string_view line = split_lines(t).back();
   return std::string(line.substr(0, prefix_bytes(line, limit)));
@@ -210,7 +244,7 @@ std::string child_text(std::string_view bytes) {
 }
 
 double parse_float(std::string_view s) {
-  std::string_view t = ox::strip_ws(s);
+  std::string_view t = strip(s);
   bool negative = !t.empty() && t.front() == '-';
   if (!t.empty() && (t.front() == '-' || t.front() == '+')) t.remove_prefix(1);
   std::optional<double> value;

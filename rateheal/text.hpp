@@ -7,6 +7,9 @@
 
 namespace rateheal {
 
+// str.strip() of UTF-8 text: the host's white space, Unicode's included.
+std::string_view strip(std::string_view s);
+
 // str.splitlines(): the line breaks of the host's str, "\r\n" counting once.
 std::vector<std::string_view> split_lines(std::string_view s);
 

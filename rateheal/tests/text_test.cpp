@@ -18,10 +18,19 @@ TEST(SplitLines, BreaksAsTheHostSplitsLines) {
   EXPECT_EQ(split_lines("a\vb\fc\x1c" "d\xc2\x85" "e\xe2\x80\xa8" "f"), (Lines{"a", "b", "c", "d", "e", "f"}));
 }
 
+TEST(Strip, TheHostsWhiteSpaceAtBothEnds) {
+  EXPECT_EQ(strip(" \t\n\x1f a b \r\v\f"), "a b");
+  EXPECT_EQ(strip("\xc2\xa0\xe2\x80\x83x\xe3\x80\x80\xc2\x85"), "x");  // NBSP, em space, ideographic space, NEL
+  EXPECT_EQ(strip("\xc3\xa9"), "\xc3\xa9");
+  EXPECT_EQ(strip("\xe2\x80\xa8"), "");
+  EXPECT_EQ(strip(""), "");
+}
+
 TEST(LastLine, StrippedLastLineCutToItsFirstCharacters) {
   EXPECT_EQ(last_line("a\nb\n"), "b");
   EXPECT_EQ(last_line("  \n\t "), std::nullopt);
   EXPECT_EQ(last_line(""), std::nullopt);
+  EXPECT_EQ(last_line("\xc2\x85"), std::nullopt);
   EXPECT_EQ(last_line(std::string(300, 'x')), std::string(200, 'x'));
   // Characters, not bytes: 250 two-byte letters keep 200 letters.
   std::string e_acute;
@@ -52,7 +61,7 @@ TEST(ParseFloat, AcceptsWhatTheHostsFloatAccepts) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"25", 25.0},       {" 23.976\n", 23.976}, {"+1e3", 1000.0}, {"-.5", -0.5},
+  } cases[] = {{"25", 25.0},       {" 23.976\n", 23.976}, {"\xc2\xa0" "24", 24.0}, {"+1e3", 1000.0}, {"-.5", -0.5},
                {"5.", 5.0},        {"1_000.5", 1000.5},   {"1e999", HUGE_VAL}, {"1e-400", 0.0},
                {"-Infinity", -HUGE_VAL}, {"INF", HUGE_VAL}};
   for (const Case& c : cases) EXPECT_EQ(parse_float(c.text), c.value) << c.text;
