@@ -1,0 +1,33 @@
+#include "rateheal/framerate.hpp"
+
+#include <vector>
+
+#include "rateheal/runner.hpp"
+#include "rateheal/text.hpp"
+
+namespace rateheal {
+
+double rate(std::string_view s) {
+  std::string_view first;
+  for (std::string_view line : split_lines(s)) {
+    if (!strip(line).empty()) {
+      first = line;
+      break;
+    }
+  }
+  std::string_view field = strip(first);
+  field = field.substr(0, field.find(','));
+  std::size_t slash = field.find('/');
+  if (slash == std::string_view::npos) return divide(parse_float(field), 1.0);
+  std::string_view denominator = field.substr(slash + 1);
+  denominator = denominator.substr(0, denominator.find('/'));
+  double numerator = parse_float(field.substr(0, slash));
+  return divide(numerator, parse_float(denominator));
+}
+
+double vfps(const std::string& ffprobe, const std::string& p) {
+  return rate(run({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate", "-of",
+                   "csv=p=0", p}));
+}
+
+}  // namespace rateheal

@@ -1,0 +1,126 @@
+#include "rateheal/retime.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/error.hpp"
+#include "common/numtext.hpp"
+#include "common/paths.hpp"
+#include "common/process.hpp"
+#include "rateheal/fileops.hpp"
+#include "rateheal/framerate.hpp"
+#include "rateheal/progress.hpp"
+#include "rateheal/put.hpp"
+#include "rateheal/runner.hpp"
+#include "rateheal/text.hpp"
+#include "rateheal/tools.hpp"
+
+namespace rateheal {
+
+namespace {
+
+constexpr double kPollPause = 0.2;       // seconds between looks at the running ffmpeg
+constexpr double kEncodingShare = 0.9;   // progress held below this until the replacement
+
+// Deletes the temporary output on every way out of the repair.
+struct TempOutput {
+  std::string path;
+  ~TempOutput() { try_remove_file(path); }
+};
+
+std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
+  return std::string(strip(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                       "stream=sample_rate", "-of", "csv=p=0", proxy})));
+}
+
+std::vector<std::string> audio_part(bool audio, const std::string& sr, double k) {
+  if (!audio || sr.empty()) return {"-c:a", "copy"};
+  // A rate k times lower makes the audio last k times longer; it is then
+  // brought back to its own rate.
+  std::string filter = "asetrate=" + ox::float_repr(divide(parse_float(sr), k)) + ",aresample=" + sr;
+  return {"-af", filter, "-c:a", "aac", "-b:a", "160k"};
+}
+
+std::int64_t size_or_zero(const std::string& p) {
+  try {
+    return file_size(p);
+  } catch (const ox::Error&) {
+    return 0;
+  }
+}
+
+// Runs the re-time command, writing progress from the growing output while it
+// runs. Returns the exit status and ffmpeg's error output.
+std::pair<int, std::string> retime(const std::vector<std::string>& command, const std::string& tmp,
+                                   std::int64_t total, const Host& host) {
+  ox::Child child(command, ox::Output::Discard, ox::Output::Capture);
+  std::optional<int> status;
+  try {
+    while (!(status = child.poll())) {
+      double done = static_cast<double>(size_or_zero(tmp)) / static_cast<double>(total);
+      prog(host, kEncodingShare * std::min(1.0, done));
+      host.pause(kPollPause);
+    }
+  } catch (...) {
+    // Stop ffmpeg before the error goes on, so that it holds no temporary
+    // output that is about to be deleted.
+    child.kill();
+    child.wait();
+    throw;
+  }
+  return {*status, child.err()};
+}
+
+}  // namespace
+
+ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional<std::string>& bdir,
+             const Host& host) {
+  std::string ffmpeg = tool("ffmpeg", host.module_file);
+  std::string ffprobe = tool("ffprobe", host.module_file);
+  double pf = vfps(ffprobe, proxy);
+  if (std::fabs(pf - f) < kRateTolerance) return ox::JsonObject{{"fixed", 0}};
+  double k = divide(pf, f);
+  std::string sr = sample_rate(ffprobe, proxy);
+  std::int64_t total = file_size(proxy);
+  if (total == 0) total = 1;
+  std::vector<std::string> audio_args = audio_part(audio, sr, k);
+
+  TempOutput tmp{proxy + ".fix.mp4"};
+  if (exists(tmp.path)) remove_file(tmp.path);
+  // The proxy is opened twice: the scaled first input gives the video, the
+  // unscaled second one its audio, if any.
+  std::vector<std::string> command = {ffmpeg, "-y", "-nostdin", "-threads", "1", "-v", "error",
+                                      "-itsscale", ox::float_repr(k), "-i", proxy,
+                                      "-i", proxy,
+                                      "-map", "0:v", "-map", "1:a?", "-c:v", "copy"};
+  command.insert(command.end(), audio_args.begin(), audio_args.end());
+  command.insert(command.end(), {"-f", "mp4", tmp.path});
+
+  auto [status, err] = retime(command, tmp.path, total, host);
+  if (status != 0) throw ox::Error::runtime(last_line(utf8_replace(err)).value_or("ffmpeg failed"));
+  if (!(file_size(tmp.path) > 0 && std::fabs(vfps(ffprobe, tmp.path) - f) < kRateTolerance))
+    throw ox::Error::runtime("bad output");
+
+  std::string bd = bdir && !bdir->empty() ? *bdir : ox::path_dirname(proxy) + "_backup";
+  make_dirs(bd);
+  std::string bak = ox::path_join(bd, ox::path_basename(proxy));
+  copy_bytes(proxy, bak);
+
+  put(tmp.path, proxy, host.pause);
+  prog(host, 1.0);
+  return ox::JsonObject{{"fixed", 1}, {"backup", bak}};
+}
+
+ox::Json probe(const std::string& path, const Host& host) {
+  return ox::JsonObject{{"fps", vfps(tool("ffprobe", host.module_file), path)}};
+}
+
+ox::Json restore(const std::string& proxy, const std::string& bak, const Host& host) {
+  if (!exists(bak)) throw ox::Error::runtime("backup missing");
+  put(bak, proxy, host.pause);
+  try_remove_file(bak);
+  return ox::JsonObject{{"restored", 1}};
+}
+
+}  // namespace rateheal
