@@ -24,6 +24,11 @@ struct Child::State {
   mutable std::mutex mutex;
   std::string captured[2];
 
+  ~State() {
+    for (auto& t : drains)
+      if (t.joinable()) t.join();
+  }
+
   void drain(int fd, int which) {
     char buf[1 << 16];
     for (;;) {

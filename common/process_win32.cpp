@@ -17,6 +17,11 @@ struct Child::State {
   mutable std::mutex mutex;
   std::string captured[2];
 
+  ~State() {
+    for (auto& t : drains)
+      if (t.joinable()) t.join();
+  }
+
   void drain(HANDLE h, int which) {
     char buf[1 << 16];
     DWORD n = 0;

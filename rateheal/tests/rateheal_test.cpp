@@ -26,8 +26,13 @@ namespace fs = std::filesystem;
 class Folder {
  public:
   Folder() {
-    std::string tmpl = (fs::temp_directory_path() / "rateheal-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
+    static int made = 0;
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = (fs::temp_directory_path() /
+             ("rateheal-" + std::string(test ? test->name() : "test") + "-" + std::to_string(++made)))
+                .string();
+    fs::remove_all(path_);
+    fs::create_directories(path_);
   }
   ~Folder() { fs::remove_all(path_); }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
@@ -75,6 +80,7 @@ TEST(Rate, TextWithoutANumberOrAZeroDenominator) {
   EXPECT_EQ(error_of([] { rate("0/0"); }).kind(), ox::ErrorKind::ZeroDivisionError);
 }
 
+#ifndef _WIN32
 std::string sh(const std::string& script) { return run({"/bin/sh", "-c", script}); }
 
 TEST(Run, ReturnsStandardOutputOfASuccessfulChild) {
@@ -112,6 +118,8 @@ TEST(Run, ProgramThatCannotBeStarted) {
   EXPECT_EQ(e.err_no(), ENOENT);
   EXPECT_EQ(e.filename(), "/nonexistent/ffprobe");
 }
+
+#endif
 
 struct Pauses {
   std::vector<double> taken;
@@ -174,10 +182,16 @@ TEST(CopyBytes, ADirectorySourceLeavesTheTargetAlone) {
   Folder dir;
   fs::create_directory(dir / "sub");
   write(dir / "dst", "keep");
-  EXPECT_EQ(error_of([&] { copy_bytes(dir / "sub", dir / "dst"); }).err_no(), EISDIR);
+#ifdef _WIN32
+  const int opening_a_folder = EACCES;  // as the host's open() reports it there
+#else
+  const int opening_a_folder = EISDIR;
+#endif
+  EXPECT_EQ(error_of([&] { copy_bytes(dir / "sub", dir / "dst"); }).err_no(), opening_a_folder);
   EXPECT_EQ(ox::read_file(dir / "dst"), "keep");
 }
 
+#ifndef _WIN32
 class Tool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -232,6 +246,8 @@ TEST_F(Tool, TheSearchSkipsWhatCannotRun) {
   setenv("PATH", "", 1);
   EXPECT_EQ(which("sh"), std::nullopt);
 }
+
+#endif
 
 class Command : public ::testing::Test {
  protected:

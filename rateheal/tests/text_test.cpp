@@ -48,6 +48,7 @@ TEST(Utf8Replace, EachBadSubpartBecomesOneReplacementCharacter) {
 
 TEST(ChildText, NormalisesLineEndsAndRejectsBadUtf8) {
   EXPECT_EQ(child_text("a\r\nb\rc\n"), "a\nb\nc\n");
+#ifndef _WIN32  // Windows reads child output in its ANSI code page, where every byte is text
   try {
     child_text("ab\xff");
     FAIL();
@@ -55,6 +56,7 @@ TEST(ChildText, NormalisesLineEndsAndRejectsBadUtf8) {
     EXPECT_EQ(e.kind(), ox::ErrorKind::UnicodeDecodeError);
     EXPECT_EQ(e.text(), "'utf-8' codec can't decode byte 0xff in position 2: invalid start byte");
   }
+#endif
 }
 
 TEST(ParseFloat, AcceptsWhatTheHostsFloatAccepts) {
