@@ -39,12 +39,23 @@ void require_plain_tag(const std::string& tag) {
   if (tag.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) throw ox::Error::value("bad tag");
 }
 
+// os.makedirs(path, exist_ok=True): missing parents first; an existing
+// folder is accepted, an existing file is not.
+void make_folders(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path parent = path.parent_path();
+  if (!parent.empty() && parent != path && !std::filesystem::exists(parent, ec)) make_folders(parent);
+  std::filesystem::create_directory(path, ec);
+  if (ec) {
+    std::u8string shown = path.u8string();
+    throw ox::os_error(ec, std::string(shown.begin(), shown.end()));
+  }
+}
+
 void make_output_folder(const std::string& out_dir) {
   require_no_nul(out_dir);
   if (out_dir.empty()) throw ox::Error::os(ENOENT, out_dir);
-  std::error_code ec;
-  std::filesystem::create_directories(ox::fs_path(out_dir), ec);
-  if (ec) throw ox::os_error(ec, out_dir);
+  make_folders(ox::fs_path(out_dir));
 }
 
 ox::RunResult run_child(const std::vector<std::string>& argv, double timeout) {
