@@ -35,8 +35,9 @@ std::vector<std::int64_t> stream_request(py::handle streams) {
   return want;
 }
 
-// A request converted when the selection asks for it, under the GIL.
-denoise::StreamRequest lazy_request(py::object streams) {
+// A request converted when the selection asks for it, under the GIL. The
+// caller's argument outlives the call, so a borrowed handle does.
+denoise::StreamRequest lazy_request(py::handle streams) {
   return [streams] {
     py::gil_scoped_acquire gil;
     return stream_request(streams);
@@ -204,10 +205,11 @@ OX_MODULE(denoise, m) {
         double s = to_float(start), d = real_number(dur);
         std::vector<denoise::Level> levels = strength_list(db_list);
         denoise::Places where = places(m);
+        denoise::StreamRequest request = lazy_request(streams);
         std::vector<denoise::StreamResult> results;
         {
           py::gil_scoped_release nogil;
-          results = denoise::run_streams(where, p, lazy_request(streams), s, d, levels, out, t);
+          results = denoise::run_streams(where, p, request, s, d, levels, out, t);
         }
         py::list list;
         for (const auto& r : results) list.append(stream_result(r));
@@ -222,8 +224,9 @@ OX_MODULE(denoise, m) {
         double e = to_float(end), s = to_float(start), st = to_float(strength);
         std::string p = to_path(path), out = to_path(out_dir), t = to_str(tag);
         denoise::Places where = places(m);
+        denoise::StreamRequest request = lazy_request(streams);
         py::gil_scoped_release nogil;
-        return denoise::clean(where, p, s, e, st, out, t, lazy_request(streams));
+        return denoise::clean(where, p, s, e, st, out, t, request);
       },
       py::arg("path"), py::arg("start"), py::arg("end"), py::arg("strength"), py::arg("out_dir"), py::arg("tag"),
       py::arg("streams") = 1);
@@ -236,10 +239,11 @@ OX_MODULE(denoise, m) {
         for (py::handle item : py::iter(strengths)) lv.push_back(to_int(item));
         std::string p = to_path(path), out = to_path(out_dir), t = to_str(tag);
         denoise::Places where = places(m);
+        denoise::StreamRequest request = lazy_request(streams);
         std::vector<std::pair<std::int64_t, std::vector<std::string>>> levels;
         {
           py::gil_scoped_release nogil;
-          levels = denoise::clean_levels(where, p, s, e, lv, out, t, lazy_request(streams));
+          levels = denoise::clean_levels(where, p, s, e, lv, out, t, request);
         }
         py::dict out_dict;
         for (const auto& [st, files] : levels) out_dict[py::int_(st)] = py::cast(files);
