@@ -55,7 +55,9 @@ std::vector<denoise::Level> strength_list(py::handle db_list) {
   std::vector<denoise::Level> levels;
   for (py::handle pair : py::iter(db_list)) {
     py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
-    if (t.size() != 2) throw py::value_error("each strength entry is a pair (st, db)");
+    if (t.size() > 2) throw py::value_error("too many values to unpack (expected 2)");
+    if (t.size() < 2)
+      throw py::value_error("not enough values to unpack (expected 2, got " + std::to_string(t.size()) + ")");
     std::optional<std::int64_t> st;
     if (!t[0].is_none()) st = to_int(t[0]);
     levels.push_back({st, to_float(t[1])});
