@@ -63,12 +63,13 @@ TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
       return 1;
     }
     ++started_late;
+    std::this_thread::sleep_for(20ms);
     return 2;
   };
   EXPECT_THROW(denoise::run_in_order(2 + 20, 2, task), std::runtime_error);
   EXPECT_TRUE(slow_done);
-  // Worker 0 may have taken a task or two before the failure was seen; the
-  // rest of the queue was dropped.
+  // The free worker may have taken a task or two before the failure was
+  // seen; the rest of the queue was dropped.
   EXPECT_LT(started_late.load(), 20);
 }
 
