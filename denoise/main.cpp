@@ -1,0 +1,62 @@
+// The denoise program: the module's command line without the host.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "common/paths.hpp"
+#include "denoise/command.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/wintext.hpp"
+#endif
+
+namespace {
+
+// The folder of this program's own file.
+std::string program_folder(const char* argv0) {
+#ifdef _WIN32
+  (void)argv0;
+  std::wstring buf(32768, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+  buf.resize(n);
+  return ox::path_dirname(ox::wide_to_utf8(buf));
+#else
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path().string();
+#endif
+}
+
+void write(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string prog = ox::path_basename(argc > 0 ? argv[0] : "denoise");
+  auto parsed = denoise::parse_command(prog, args, denoise::terminal_columns());
+  if (auto* exit = std::get_if<denoise::ParseExit>(&parsed)) {
+    write(stdout, exit->out);
+    write(stderr, exit->err);
+    return exit->status;
+  }
+  try {
+    denoise::Places places{program_folder(argc > 0 ? argv[0] : "denoise"), denoise::root_from_env()};
+    write(stdout, denoise::run_command(places, std::get<denoise::Command>(parsed)));
+    return 0;
+  } catch (const ox::Error& e) {
+    write(stderr, e.report() + "\n");
+  } catch (const std::exception& e) {
+    write(stderr, std::string("RuntimeError: ") + e.what() + "\n");
+  }
+  return 1;
+}

@@ -1,0 +1,189 @@
+#include "denoise/pipeline.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <thread>
+
+#include "common/error.hpp"
+#include "common/files.hpp"
+#include "common/numtext.hpp"
+#include "common/paths.hpp"
+#include "common/process.hpp"
+#include "common/pytext.hpp"
+#include "denoise/finish.hpp"
+#include "denoise/hosttext.hpp"
+#include "denoise/pool.hpp"
+#include "denoise/workdir.hpp"
+
+namespace denoise {
+
+namespace {
+
+// The size of a regular file, or nothing when there is none.
+std::optional<std::uintmax_t> file_size(const std::string& path) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(ox::fs_path(path), ec);
+  if (ec) return std::nullopt;
+  return size;
+}
+
+// A NUL would cut the text short where the system reads it.
+void require_no_nul(const std::string& text) {
+  if (text.find('\0') != std::string::npos) throw ox::Error::value("embedded null byte");
+}
+
+// The tag becomes part of a file name inside the output folder, never a path
+// of its own.
+void require_plain_tag(const std::string& tag) {
+  if (tag.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) throw ox::Error::value("bad tag");
+}
+
+// os.makedirs(path, exist_ok=True): missing parents first; an existing
+// folder is accepted, an existing file is not.
+void make_folders(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path parent = path.parent_path();
+  if (!parent.empty() && parent != path && !std::filesystem::exists(parent, ec)) make_folders(parent);
+  std::filesystem::create_directory(path, ec);
+  if (ec) {
+    std::u8string shown = path.u8string();
+    throw ox::os_error(ec, std::string(shown.begin(), shown.end()));
+  }
+}
+
+void make_output_folder(const std::string& out_dir) {
+  require_no_nul(out_dir);
+  if (out_dir.empty()) throw ox::Error::os(ENOENT, out_dir);
+  make_folders(ox::fs_path(out_dir));
+}
+
+ox::RunResult run_child(const std::vector<std::string>& argv, double timeout) {
+  return ox::run(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
+}
+
+// Suppresses the noise of `src` into `od`/in.wav and returns that path.
+std::string suppress(const StreamJob& job, const Level& level, const std::string& work,
+                     const std::string& src, const Limits& limits) {
+  std::string name = "o";
+  name += level.st ? std::to_string(*level.st) : "None";
+  std::string od = ox::path_join(work, name);
+  make_new_folder(od);
+  ox::RunResult r = run_child({job.df, "-D", "-a", ox::float_repr(level.db), "-o", od, src}, limits.suppress);
+  std::string out = ox::path_join(od, "in.wav");
+  if (r.status != 0 || !std::filesystem::exists(ox::fs_path(out)))
+    throw ox::Error::runtime("deep-filter failed: " + tail_chars(ox::utf8_ignore(r.err), 300));
+  return out;
+}
+
+// Renders `out` through the finishing chain into `dst`, and through the pad
+// stage alone when that fails.
+void render(const StreamJob& job, const Level& level, const std::string& out, const std::string& dst,
+            const Limits& limits) {
+  std::string pad = pad_stage(job.dur);
+  std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
+  for (const std::string& chain : {first, pad}) {
+    ox::RunResult r = run_child({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", out, "-af", chain,
+                                 "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a", "pcm_s24le", dst},
+                                limits.render);
+    std::optional<std::uintmax_t> size = file_size(dst);
+    if (r.status == 0 && size && *size > 1000) return;
+    std::error_code ec;
+    std::filesystem::remove(ox::fs_path(dst), ec);
+  }
+  // A failed attempt's file that could not be deleted is no cleaned file.
+  throw ox::Error::runtime("could not write " + dst);
+}
+
+}  // namespace
+
+std::string cleaned_name(const std::string& tag, std::optional<std::int64_t> st, std::int64_t pos) {
+  std::string name = "Oxtavel_clean_" + tag + "_";
+  if (st) name += std::to_string(*st) + "_";
+  return name + std::to_string(pos) + ".wav";
+}
+
+StreamResult one_stream(const StreamJob& job, const Limits& limits) {
+  WorkFolder work("oxdn_");
+  std::string src = ox::path_join(work.path(), "in.wav");
+  run_child({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
+             "-t", ox::fixed(job.dur, 3), "-i", job.path, "-map", "0:a:" + std::to_string(job.k), "-vn", "-ac", "1",
+             "-ar", "48000", "-c:a", "pcm_f32le", src},
+            limits.extract);
+  std::optional<std::uintmax_t> size = file_size(src);
+  if (!size || *size < 1000) return std::nullopt;
+
+  Cleaned result;
+  for (const Level& level : job.levels) {
+    std::string out = level.db > 0.05 ? suppress(job, level, work.path(), src, limits) : src;
+    std::string dst = ox::path_join(job.out_dir, cleaned_name(job.tag, level.st, job.pos));
+    render(job, level, out, dst, limits);
+    auto same = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == level.st; });
+    if (same != result.end())
+      same->second = dst;
+    else
+      result.emplace_back(level.st, dst);
+  }
+  return result;
+}
+
+std::vector<StreamResult> run_streams(const Places& places, const std::string& path,
+                                      const StreamRequest& streams, double start, double dur,
+                                      const std::vector<Level>& levels, const std::string& out_dir,
+                                      const std::string& tag, const Limits& limits) {
+  std::optional<std::string> df = deep_filter(places);
+  std::string ff = ffmpeg(places);
+  if (!df) throw ox::Error::runtime("the noise removal model is not installed");
+  require_plain_tag(tag);
+  make_output_folder(out_dir);
+  require_no_nul(path);
+  std::vector<std::int64_t> sl = select_streams(places, path, streams());
+
+  std::function<StreamResult(std::size_t)> task = [&](std::size_t pos) {
+    StreamJob job{path, sl[pos], static_cast<std::int64_t>(pos), start, dur, levels, out_dir, tag, ff, *df};
+    return one_stream(job, limits);
+  };
+  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task);
+}
+
+double range_length(double start, double end) {
+  double d = end - start;
+  return d > 0.05 ? d : 0.05;
+}
+
+std::vector<std::string> clean(const Places& places, const std::string& path, double start, double end,
+                               double strength, const std::string& out_dir, const std::string& tag,
+                               const StreamRequest& streams, const Limits& limits) {
+  std::vector<Level> levels{{std::nullopt, atten_db(strength)}};
+  std::vector<std::string> files;
+  for (const StreamResult& r :
+       run_streams(places, path, streams, start, range_length(start, end), levels, out_dir, tag, limits))
+    if (r && !r->empty()) files.push_back(r->front().second);
+  return files;
+}
+
+std::vector<std::pair<std::int64_t, std::vector<std::string>>> clean_levels(
+    const Places& places, const std::string& path, double start, double end,
+    const std::vector<std::int64_t>& strengths, const std::string& out_dir, const std::string& tag,
+    const StreamRequest& streams, const Limits& limits) {
+  // A repeated strength is cleaned once: its file name would be the same.
+  std::vector<Level> levels;
+  for (std::int64_t s : strengths)
+    if (std::none_of(levels.begin(), levels.end(), [&](const Level& l) { return l.st == s; }))
+      levels.push_back({s, atten_db(static_cast<double>(s))});
+  std::vector<StreamResult> results =
+      run_streams(places, path, streams, start, range_length(start, end), levels, out_dir, tag, limits);
+  std::vector<std::pair<std::int64_t, std::vector<std::string>>> out;
+  for (const Level& level : levels) {
+    std::vector<std::string> files;
+    for (const StreamResult& r : results) {
+      if (!r) continue;
+      for (const auto& [st, file] : *r)
+        if (st == level.st) files.push_back(file);
+    }
+    out.emplace_back(*level.st, std::move(files));
+  }
+  return out;
+}
+
+}  // namespace denoise

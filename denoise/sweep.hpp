@@ -1,0 +1,20 @@
+#pragma once
+// The sweep of earlier cleaned files.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace denoise {
+
+// os.path.abspath: absolute and normalised.
+std::string absolute_path(const std::string& path);
+
+// Deletes the given cleaned files that lie directly in `folder` and, when
+// `keep` is given, every other cleaned file there whose name it does not
+// list. Returns how many of them are gone; a locked file costs three tries
+// 0.3 seconds apart and is not counted. Paths not named like cleaned files
+// are never touched.
+std::size_t remove(const std::vector<std::string>& files, const std::string& folder,
+                   const std::optional<std::vector<std::string>>& keep);
+
+}  // namespace denoise
