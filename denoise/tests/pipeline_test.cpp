@@ -1,5 +1,6 @@
 // Stream jobs against real ffmpeg and the deep-filter stand-in, with short
 // time-outs and failing tools.
+#ifndef _WIN32  // they need a POSIX shell for the stand-in
 #include "denoise/pipeline.hpp"
 
 #include <gtest/gtest.h>
@@ -163,3 +164,4 @@ TEST_F(StreamJobTest, RepeatedSuppressedStrengthFailsOnItsFolder) {
 }
 
 }  // namespace
+#endif

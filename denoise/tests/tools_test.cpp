@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/paths.hpp"
 #include "denoise/workdir.hpp"
 
 namespace {
@@ -33,15 +34,15 @@ TEST(Lookup, PrefersTheModuleFolderThenTheProductFolder) {
   EXPECT_EQ(denoise::ffmpeg(places), "ffmpeg");
 
   touch(std::filesystem::path(root.path()) / "bin" / "deep-filter.exe");
-  EXPECT_EQ(denoise::deep_filter(places), root.path() + "/bin/deep-filter.exe");
+  EXPECT_EQ(denoise::deep_filter(places), ox::path_join(root.path(), "bin", "deep-filter.exe"));
   touch(std::filesystem::path(here.path()) / "deep-filter.exe");
-  EXPECT_EQ(denoise::deep_filter(places), here.path() + "/deep-filter.exe");
+  EXPECT_EQ(denoise::deep_filter(places), ox::path_join(here.path(), "deep-filter.exe"));
 
   touch(std::filesystem::path(root.path()) / "ffmpeg" / "ffmpeg.exe");
   std::string ff = denoise::ffmpeg(places);
-  EXPECT_EQ(ff, root.path() + "/ffmpeg/ffmpeg.exe");
-  EXPECT_EQ(denoise::ffprobe_beside(ff), root.path() + "/ffmpeg/ffprobe.exe");
-  EXPECT_EQ(denoise::ffprobe_beside("ffmpeg"), "ffprobe");
+  EXPECT_EQ(ff, ox::path_join(root.path(), "ffmpeg", "ffmpeg.exe"));
+  EXPECT_EQ(denoise::ffprobe_beside(ff), ox::path_join(root.path(), "ffmpeg", "ffprobe.exe"));
+  EXPECT_EQ(denoise::ffprobe_beside("ffmpeg"), ox::program_name("ffprobe"));
 }
 
 }  // namespace
