@@ -1,5 +1,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -125,13 +127,29 @@ std::optional<int> Child::wait(std::optional<double> timeout) {
     if (r == state_->pid) state_->reaped(raw);
     return state_->status;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(*timeout);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(*timeout));
+  // A pidfd becomes readable the moment the child ends; without one (an old
+  // kernel), poll with short pauses.
+#ifdef SYS_pidfd_open
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, state_->pid, 0));
+#else
+  int pidfd = -1;
+#endif
   auto pause = std::chrono::microseconds(200);
   while (!poll()) {
-    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    if (pidfd >= 0) {
+      auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      pollfd p{pidfd, POLLIN, 0};
+      ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 1 << 30)));
+    } else {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, left));
+      pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
   }
+  if (pidfd >= 0) ::close(pidfd);
   return state_->status;
 }
 

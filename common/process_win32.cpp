@@ -1,7 +1,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <algorithm>
 #include <mutex>
+#include <vector>
 #include <thread>
 
 #include "common/error.hpp"
@@ -98,17 +100,33 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
   DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE), GetCurrentProcess(), &in, 0, TRUE,
                   DUPLICATE_SAME_ACCESS);
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = in;
-  si.hStdOutput = h.child_side[0];
-  si.hStdError = h.child_side[1];
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  si.StartupInfo.hStdInput = in;
+  si.StartupInfo.hStdOutput = h.child_side[0];
+  si.StartupInfo.hStdError = h.child_side[1];
+  // Only this child's own handles are inherited, so that children started at
+  // the same time from other threads never hold each other's pipes open.
+  std::vector<HANDLE> inherit;
+  for (HANDLE x : {in, h.child_side[0], h.child_side[1]})
+    if (x && x != INVALID_HANDLE_VALUE && std::find(inherit.begin(), inherit.end(), x) == inherit.end())
+      inherit.push_back(x);
+  SIZE_T size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> attributes(size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+  bool listed = InitializeProcThreadAttributeList(list, 1, 0, &size) &&
+                UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit.data(),
+                                          inherit.size() * sizeof(HANDLE), nullptr, nullptr);
+  if (listed) si.lpAttributeList = list;
   PROCESS_INFORMATION pi{};
   std::wstring cmd = utf8_to_wide(windows_command_line(argv));
-  BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE,
-                           kCreateNoWindow | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &si, &pi);
+  DWORD flags = kCreateNoWindow | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, !inherit.empty(), flags, nullptr, nullptr,
+                           &si.StartupInfo, &pi);
   DWORD code = GetLastError();
+  if (listed) DeleteProcThreadAttributeList(list);
   if (in) CloseHandle(in);
   if (!ok) throw Error::os(errno_of(code), argv[0]);
   CloseHandle(pi.hThread);
