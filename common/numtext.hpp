@@ -2,6 +2,7 @@
 // Number text exactly as the host writes it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ox {
 
@@ -22,5 +23,15 @@ std::string fixed(double x, int decimals);
 // v == d as the host compares an int with a float: exactly, never through
 // a rounded conversion.
 bool exact_equal(std::int64_t v, double d);
+
+// float(text) of a host str: blanks around the number, "_" between digits,
+// "inf", "infinity" and "nan" in any case; ValueError "could not convert
+// string to float: '...'" otherwise.
+double float_from_text(std::string_view text);
+
+// int(text) in base 10: blanks around, a sign, "_" between digits; ValueError
+// "invalid literal for int() with base 10: '...'" otherwise, OverflowError
+// beyond 64 bits.
+std::int64_t int_from_text(std::string_view text);
 
 }  // namespace ox

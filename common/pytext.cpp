@@ -52,10 +52,35 @@ std::size_t decode_one(std::string_view s, std::size_t i, char32_t& cp, std::siz
   return len;
 }
 
-bool is_space(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' ||
-         (c >= 0x1c && c <= 0x1f);
+bool is_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1c && c <= 0x1f); }
+
+// Length of the white-space character at s[i], 0 when there is none.
+std::size_t space_at(std::string_view s, std::size_t i) {
+  if (is_space(static_cast<unsigned char>(s[i]))) return 1;
+  std::string_view rest = s.substr(i);
+  if (rest.starts_with("\xc2\x85") || rest.starts_with("\xc2\xa0")) return 2;
+  if (rest.size() < 3) return 0;
+  unsigned char a = static_cast<unsigned char>(rest[0]), b = static_cast<unsigned char>(rest[1]),
+                d = static_cast<unsigned char>(rest[2]);
+  bool space = (a == 0xe1 && b == 0x9a && d == 0x80) ||  // U+1680
+               (a == 0xe2 && b == 0x80 && (d <= 0x8a || d == 0xa8 || d == 0xa9 || d == 0xaf)) ||
+               (a == 0xe2 && b == 0x81 && d == 0x9f) ||  // U+205F
+               (a == 0xe3 && b == 0x80 && d == 0x80);    // U+3000
+  return space ? 3 : 0;
 }
+
+// Length of the line break at s[i], 0 when there is none.
+std::size_t break_at(std::string_view s, std::size_t i) {
+  unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c == '\r') return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+  if (c == '\n' || c == '\v' || c == '\f' || c == 0x1c || c == 0x1d || c == 0x1e) return 1;
+  std::string_view rest = s.substr(i);
+  if (rest.starts_with("\xc2\x85")) return 2;                                           // U+0085
+  if (rest.starts_with("\xe2\x80\xa8") || rest.starts_with("\xe2\x80\xa9")) return 3;  // U+2028, U+2029
+  return 0;
+}
+
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -137,11 +162,74 @@ std::vector<std::string> split_ws(std::string_view s) {
   return parts;
 }
 
+std::string utf8_replace(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t bad = 0;
+    const char* reason = nullptr;
+    std::size_t n = decode_one(s, i, cp, bad, reason);
+    if (n) out.append(s.substr(i, n));
+    else out += "\xef\xbf\xbd";
+    i += n ? n : bad;
+  }
+  return out;
+}
+
 std::string_view strip_ws(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && is_space(s[a])) ++a;
-  while (b > a && is_space(s[b - 1])) --b;
+  std::size_t a = 0;
+  while (a < s.size()) {
+    std::size_t n = space_at(s, a);
+    if (!n) break;
+    a += n;
+  }
+  std::size_t b = s.size();
+  while (b > a) {
+    std::size_t start = b - 1;  // the last character starts at the last non-continuation byte
+    while (start > a && continuation(s[start])) --start;
+    if (space_at(s, start) != b - start) break;
+    b = start;
+  }
   return s.substr(a, b - a);
+}
+
+std::vector<std::string_view> split_lines(std::string_view s) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = break_at(s, i);
+    if (!n) {
+      ++i;
+      continue;
+    }
+    lines.push_back(s.substr(start, i - start));
+    i += n;
+    start = i;
+  }
+  if (start < s.size()) lines.push_back(s.substr(start));
+  return lines;
+}
+
+std::string_view first_chars(std::string_view utf8, std::size_t count) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i)
+    if (!continuation(utf8[i]) && chars++ == count) return utf8.substr(0, i);
+  return utf8;
+}
+
+std::string_view last_chars(std::string_view utf8, std::size_t count) {
+  std::size_t start = utf8.size(), seen = 0;
+  while (start > 0 && seen < count)
+    if (!continuation(utf8[--start])) ++seen;
+  return utf8.substr(start);
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 }  // namespace ox

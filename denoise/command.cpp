@@ -1,7 +1,8 @@
 #include "denoise/command.hpp"
 
 #include "common/json.hpp"
-#include "denoise/hosttext.hpp"
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 
 namespace denoise {
 
@@ -15,7 +16,7 @@ std::vector<std::int64_t> int_list(const std::string& text, bool keep_empty) {
   while (true) {
     std::size_t comma = text.find(',', i);
     std::string item = text.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
-    if (keep_empty || !item.empty()) out.push_back(host_int(item));
+    if (keep_empty || !item.empty()) out.push_back(ox::int_from_text(item));
     if (comma == std::string::npos) break;
     i = comma + 1;
   }

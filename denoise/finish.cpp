@@ -9,7 +9,8 @@
 #include "common/numtext.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
-#include "denoise/hosttext.hpp"
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 #include "denoise/tools.hpp"
 
 namespace denoise {
@@ -39,9 +40,9 @@ double to_float(const ox::Json& v) {
   if (v.is_float()) return v.as_float();
   if (v.is_int()) {
     if (const auto* i = std::get_if<std::int64_t>(&v.value())) return static_cast<double>(*i);
-    return host_float(std::get<ox::BigInt>(v.value()).digits);
+    return ox::float_from_text(std::get<ox::BigInt>(v.value()).digits);
   }
-  if (v.is_string()) return host_float(v.as_string());
+  if (v.is_string()) return ox::float_from_text(v.as_string());
   const char* type = v.is_null() ? "NoneType" : v.is_array() ? "list" : "dict";
   throw ox::Error::type(std::string("float() argument must be a string or a real number, not '") + type + "'");
 }

@@ -6,7 +6,8 @@
 #include "common/error.hpp"
 #include "common/paths.hpp"
 #include "common/pytext.hpp"
-#include "denoise/hosttext.hpp"
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -193,7 +194,7 @@ std::variant<ParsedArgs, ParseExit> OptionParser::parse(const std::vector<std::s
       seen.push_back(&a);
       if (a.type == ValueType::Float) {
         try {
-          parsed.number[a.dest] = host_float(value);
+          parsed.number[a.dest] = ox::float_from_text(value);
         } catch (const ox::Error&) {
           throw BadCommandLine{"argument " + a.name() + ": invalid float value: " + ox::str_repr(value)};
         }
@@ -363,7 +364,7 @@ std::string OptionParser::help(int columns) const {
 int terminal_columns() {
   std::string columns = ox::env_get("COLUMNS");
   try {
-    std::int64_t n = host_int(columns);
+    std::int64_t n = ox::int_from_text(columns);
     if (n > 0 && n < 1 << 20) return static_cast<int>(n);
   } catch (const ox::Error&) {
     // Not a number: the terminal decides.

@@ -12,7 +12,8 @@
 #include "common/process.hpp"
 #include "common/pytext.hpp"
 #include "denoise/finish.hpp"
-#include "denoise/hosttext.hpp"
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 #include "denoise/pool.hpp"
 #include "denoise/workdir.hpp"
 
@@ -72,7 +73,7 @@ std::string suppress(const StreamJob& job, const Level& level, const std::string
   ox::RunResult r = run_child({job.df, "-D", "-a", ox::float_repr(level.db), "-o", od, src}, limits.suppress);
   std::string out = ox::path_join(od, "in.wav");
   if (r.status != 0 || !std::filesystem::exists(ox::fs_path(out)))
-    throw ox::Error::runtime("deep-filter failed: " + tail_chars(ox::utf8_ignore(r.err), 300));
+    throw ox::Error::runtime("deep-filter failed: " + std::string(ox::last_chars(ox::utf8_ignore(r.err), 300)));
   return out;
 }
 

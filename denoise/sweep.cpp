@@ -9,7 +9,8 @@
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/paths.hpp"
-#include "denoise/hosttext.hpp"
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -26,7 +27,7 @@ namespace {
 constexpr std::string_view kPrefix = "Oxtavel_clean_";
 
 bool cleaned_file_name(const std::string& name) {
-  std::string low = lower(name);
+  std::string low = ox::ascii_lower(name);
   return name.starts_with(kPrefix) && low.ends_with(".wav");
 }
 
@@ -101,20 +102,20 @@ std::size_t remove(const std::vector<std::string>& files, const std::string& fol
   std::error_code ec;
   if (keep && std::filesystem::is_directory(ox::fs_path(home), ec)) {
     std::set<std::string> spared;
-    for (const std::string& k : *keep) spared.insert(lower(ox::path_basename(k)));
+    for (const std::string& k : *keep) spared.insert(ox::ascii_lower(ox::path_basename(k)));
     std::filesystem::directory_iterator it(ox::fs_path(home), ec), end;
     if (ec) throw ox::os_error(ec, home);
     for (; it != end; it.increment(ec)) {
       if (ec) throw ox::os_error(ec, home);
       std::string name = utf8(it->path().filename());
-      if (cleaned_file_name(name) && !spared.contains(lower(name))) candidates.insert(ox::path_join(home, name));
+      if (cleaned_file_name(name) && !spared.contains(ox::ascii_lower(name))) candidates.insert(ox::path_join(home, name));
     }
   }
 
   std::size_t gone = 0;
-  std::string home_low = lower(home);
+  std::string home_low = ox::ascii_lower(home);
   for (const std::string& p : candidates) {
-    if (!cleaned_file_name(ox::path_basename(p)) || lower(ox::path_dirname(p)) != home_low) continue;
+    if (!cleaned_file_name(ox::path_basename(p)) || ox::ascii_lower(ox::path_dirname(p)) != home_low) continue;
     for (int attempt = 0; attempt < 3; ++attempt) {
       try {
         std::error_code exists_ec;

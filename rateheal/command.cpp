@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/error.hpp"
+#include "common/numtext.hpp"
 #include "rateheal/retime.hpp"
 #include "rateheal/text.hpp"
 
@@ -21,7 +22,7 @@ ox::Json dispatch(const std::vector<std::string>& argv, const Host& host) {
   const std::string& verb = at(argv, 1);
   if (verb == "fix") {
     const std::string& proxy = at(argv, 2);
-    double f = parse_float(at(argv, 3));
+    double f = ox::float_from_text(at(argv, 3));
     bool audio = std::find(argv.begin(), argv.end(), "--audio") != argv.end();
     std::optional<std::string> bdir;
     auto bak = std::find(argv.begin(), argv.end(), "--bak");

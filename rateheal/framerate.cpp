@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/numtext.hpp"
+#include "common/pytext.hpp"
 #include "rateheal/runner.hpp"
 #include "rateheal/text.hpp"
 
@@ -9,20 +11,20 @@ namespace rateheal {
 
 double rate(std::string_view s) {
   std::string_view first;
-  for (std::string_view line : split_lines(s)) {
-    if (!strip(line).empty()) {
+  for (std::string_view line : ox::split_lines(s)) {
+    if (!ox::strip_ws(line).empty()) {
       first = line;
       break;
     }
   }
-  std::string_view field = strip(first);
+  std::string_view field = ox::strip_ws(first);
   field = field.substr(0, field.find(','));
   std::size_t slash = field.find('/');
-  if (slash == std::string_view::npos) return divide(parse_float(field), 1.0);
+  if (slash == std::string_view::npos) return divide(ox::float_from_text(field), 1.0);
   std::string_view denominator = field.substr(slash + 1);
   denominator = denominator.substr(0, denominator.find('/'));
-  double numerator = parse_float(field.substr(0, slash));
-  return divide(numerator, parse_float(denominator));
+  double numerator = ox::float_from_text(field.substr(0, slash));
+  return divide(numerator, ox::float_from_text(denominator));
 }
 
 double vfps(const std::string& ffprobe, const std::string& p) {

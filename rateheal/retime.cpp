@@ -8,6 +8,7 @@
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
+#include "common/pytext.hpp"
 #include "rateheal/fileops.hpp"
 #include "rateheal/framerate.hpp"
 #include "rateheal/progress.hpp"
@@ -30,7 +31,7 @@ struct TempOutput {
 };
 
 std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
-  return std::string(strip(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
+  return std::string(ox::strip_ws(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
                                        "stream=sample_rate", "-of", "csv=p=0", proxy})));
 }
 
@@ -38,7 +39,7 @@ std::vector<std::string> audio_part(bool audio, const std::string& sr, double k)
   if (!audio || sr.empty()) return {"-c:a", "copy"};
   // A rate k times lower makes the audio last k times longer; it is then
   // brought back to its own rate.
-  std::string filter = "asetrate=" + ox::float_repr(divide(parse_float(sr), k)) + ",aresample=" + sr;
+  std::string filter = "asetrate=" + ox::float_repr(divide(ox::float_from_text(sr), k)) + ",aresample=" + sr;
   return {"-af", filter, "-c:a", "aac", "-b:a", "160k"};
 }
 
@@ -98,7 +99,7 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   command.insert(command.end(), {"-f", "mp4", tmp.path});
 
   auto [status, err] = retime(command, tmp.path, total, host);
-  if (status != 0) throw ox::Error::runtime(last_line(utf8_replace(err)).value_or("ffmpeg failed"));
+  if (status != 0) throw ox::Error::runtime(last_line(ox::utf8_replace(err)).value_or("ffmpeg failed"));
   if (!(file_size(tmp.path) > 0 && std::fabs(vfps(ffprobe, tmp.path) - f) < kRateTolerance))
     throw ox::Error::runtime("bad output");
 
