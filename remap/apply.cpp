@@ -122,22 +122,22 @@ std::string new_objects(std::int64_t nid, double src_len, const std::string& row
 }
 
 // The first sequence listing item iid (and named seq when one is given).
-std::optional<std::pair<std::string, std::vector<std::string>>> owner_of(
-    std::string_view s, const std::string& iid, const std::optional<std::string>& seq) {
-  for (auto& [uid, ids] : sequences(s)) {
-    if (seq && uid != *seq) continue;
-    if (std::find(ids.begin(), ids.end(), iid) != ids.end()) return std::make_pair(uid, std::move(ids));
+const std::pair<std::string, std::vector<std::string>>* owner_of(const SequenceMap& map, const std::string& iid,
+                                                                 const std::optional<std::string>& seq) {
+  for (const auto& entry : map) {
+    if (seq && entry.first != *seq) continue;
+    if (std::find(entry.second.begin(), entry.second.end(), iid) != entry.second.end()) return &entry;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 // Puts `name` as the text of the first Name element after the sequence's opening tag.
 void rename_sequence(std::string& s, const std::string& uid, const std::string& name) {
   std::string head = "<Sequence ObjectUID=\"" + uid + "\"";
-  std::size_t at = s.find(head);
-  if (at == std::string::npos) return;
-  for (std::size_t open = s.find("<Name>", at + head.size()); open != std::string::npos;
-       open = s.find("<Name>", open + 1)) {
+  std::size_t at = Needle(head).find(s);
+  if (at == npos) return;
+  const Needle name_open("<Name>");
+  for (std::size_t open = name_open.find(s, at + head.size()); open != npos; open = name_open.find(s, open + 1)) {
     std::size_t text = open + 6;
     std::size_t close = s.find('<', text);
     if (close != std::string::npos && s.compare(close, 7, "</Name>") == 0) {
@@ -151,7 +151,10 @@ void rename_sequence(std::string& s, const std::string& uid, const std::string& 
 
 ApplyResult apply(const ApplyRequest& rq) {
   std::string s = read_text(rq.src);
-  auto found = find_item(s, rq.start, rq.end, rq.seq);
+  // The clip edit below swaps only In and Out points and time-remapping
+  // references, so this map also holds for the edited text.
+  const SequenceMap seqs = sequences(s);
+  auto found = find_item(s, rq.start, rq.end, rq.seq, seqs);
   if (!found) throw ox::Error::value(kNotFound);
   const std::string iid = *found;
   check_curve(rq.pts);
@@ -164,15 +167,15 @@ ApplyResult apply(const ApplyRequest& rq) {
   const std::string objects = new_objects(nid, src_len, rows.text);
 
   std::string edited = retimed_clip(std::string(clip), rows.ticks, nid);
-  s = s.substr(0, clip_span.start) + edited + s.substr(clip_span.end);
+  s.replace(clip_span.start, clip_span.end - clip_span.start, edited);
 
-  auto owner = owner_of(s, iid, rq.seq);
+  const auto* owner = owner_of(seqs, iid, rq.seq);
   const std::int64_t old_end = start_end(text_of(s, item(s, iid).span)).second;
   const Number d = subtract(rows.ticks, subtract(old_end, rq.start));
-  s = shift(s, iid, d, true);
+  shift(s, iid, d, true);
   if (d.truth() && owner) s = ripple(s, owner->second, iid, rq.end, d);
 
-  if (s.find(kRootEnd) == std::string::npos) throw ox::Error::value("unexpected project file");
+  if (Needle(std::string(kRootEnd)).find(s) == npos) throw ox::Error::value("unexpected project file");
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
 

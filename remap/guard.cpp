@@ -8,12 +8,13 @@
 
 #include "common/files.hpp"
 #include "common/gzip.hpp"
+#include "remap/scan.hpp"
 
 namespace remap {
 
 bool wellformed(std::string_view data) {
-  if (data.find("<!DOCTYPE") != std::string_view::npos || data.find("<!ENTITY") != std::string_view::npos)
-    return false;
+  static const Needle doctype("<!DOCTYPE"), entity("<!ENTITY");
+  if (doctype.find(data) != npos || entity.find(data) != npos) return false;
   std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
   if (!parser) throw std::bad_alloc();
   // Expat takes at most INT_MAX bytes per call; the last call ends the document.

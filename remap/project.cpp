@@ -147,8 +147,8 @@ ItemSpan item(std::string_view s, std::string_view iid) {
     if (end == npos) substring_not_found();
     return {std::string(tag), {at, end}};
   }
-  std::string attr = " ObjectID=\"" + std::string(iid) + "\"";
-  for (std::size_t at = s.find(attr); at != npos; at = s.find(attr, at + 1)) {
+  const Needle attr(" ObjectID=\"" + std::string(iid) + "\"");
+  for (std::size_t at = attr.find(s); at != npos; at = attr.find(s, at + 1)) {
     std::size_t next = at + attr.size();
     if (next >= s.size() || (s[next] != ' ' && s[next] != '>')) continue;
     std::size_t name = word_run_start(s, at);
@@ -184,14 +184,12 @@ std::string set_start_end(std::string_view x, const Number& st, const Number& en
   return out;
 }
 
-std::optional<std::string> find_item(std::string_view s, const Number& start, const Number& end,
-                                     const std::optional<std::string>& seq) {
-  std::optional<std::unordered_set<std::string>> pool;
-  if (seq && !seq->empty()) {
-    pool.emplace();
-    for (auto& [uid, ids] : sequences(s))
-      if (uid == *seq) pool->insert(ids.begin(), ids.end());
-  }
+namespace {
+
+// The one video clip item with Start start and End end among `pool`, or
+// among all when there is none.
+std::optional<std::string> find_in(std::string_view s, const Number& start, const Number& end,
+                                   const std::unordered_set<std::string>* pool) {
   std::optional<std::string> found;
   int count = 0;
   each_element(s, kVideoItems, [&](std::string_view id, std::string_view text) {
@@ -204,6 +202,23 @@ std::optional<std::string> find_item(std::string_view s, const Number& start, co
   });
   if (count != 1) return std::nullopt;
   return found;
+}
+
+}  // namespace
+
+std::optional<std::string> find_item(std::string_view s, const Number& start, const Number& end,
+                                     const std::optional<std::string>& seq, const SequenceMap& map) {
+  if (!seq || seq->empty()) return find_in(s, start, end, nullptr);
+  std::unordered_set<std::string> pool;
+  for (const auto& [uid, ids] : map)
+    if (uid == *seq) pool.insert(ids.begin(), ids.end());
+  return find_in(s, start, end, &pool);
+}
+
+std::optional<std::string> find_item(std::string_view s, const Number& start, const Number& end,
+                                     const std::optional<std::string>& seq) {
+  if (!seq || seq->empty()) return find_in(s, start, end, nullptr);
+  return find_item(s, start, end, seq, sequences(s));
 }
 
 Span clip_of(std::string_view s, std::string_view iid) {

@@ -52,6 +52,9 @@ std::string set_start_end(std::string_view x, const Number& st, const Number& en
 // items of sequence `seq` when that is non-empty; nullopt for none or several.
 std::optional<std::string> find_item(std::string_view s, const Number& start, const Number& end,
                                      const std::optional<std::string>& seq);
+// The same with the project's sequence map already at hand.
+std::optional<std::string> find_item(std::string_view s, const Number& start, const Number& end,
+                                     const std::optional<std::string>& seq, const SequenceMap& map);
 // The span of the VideoClip that track item `iid` shows.
 Span clip_of(std::string_view s, std::string_view iid);
 

@@ -28,8 +28,8 @@ class OpeningIndex {
   };
 
   OpeningIndex(std::string_view s, const std::unordered_set<std::string_view>& wanted) {
-    static constexpr std::string_view attr = " ObjectID=\"";
-    for (std::size_t at = s.find(attr); at != npos; at = s.find(attr, at + 1)) {
+    static const Needle attr(" ObjectID=\"");
+    for (std::size_t at = attr.find(s); at != npos; at = attr.find(s, at + 1)) {
       std::size_t value = at + attr.size();
       std::size_t quote = s.find('"', value);
       if (quote == npos) break;
@@ -77,16 +77,11 @@ void move_if_later(std::string& x, const Number& from, const Number& d) {
 
 }  // namespace
 
-std::string shift(std::string_view s, std::string_view oid, const Number& d, bool only_end) {
+void shift(std::string& s, std::string_view oid, const Number& d, bool only_end) {
   Span sp = item(s, oid).span;
-  std::string_view x = s.substr(sp.start, sp.end - sp.start);
+  std::string_view x = std::string_view(s).substr(sp.start, sp.end - sp.start);
   auto [st, en] = start_end(x);
-  std::string out;
-  out.reserve(s.size() + 64);
-  out.append(s.substr(0, sp.start));
-  out.append(set_start_end(x, only_end ? Number(st) : add(st, d), add(en, d)));
-  out.append(s.substr(sp.end));
-  return out;
+  s.replace(sp.start, sp.end - sp.start, set_start_end(x, only_end ? Number(st) : add(st, d), add(en, d)));
 }
 
 std::string ripple_one_by_one(std::string s, const std::vector<std::string>& ids, std::string_view skip,
@@ -101,7 +96,7 @@ std::string ripple_one_by_one(std::string s, const std::vector<std::string>& ids
       if (skips(e)) continue;
       throw;
     }
-    if (at_least(st, from)) s = shift(s, oid, d, false);
+    if (at_least(st, from)) shift(s, oid, d, false);
   }
   return s;
 }

@@ -8,9 +8,9 @@
 
 namespace remap {
 
-// s with track item oid moved: its End by d, and its Start by d too unless
-// only_end.
-std::string shift(std::string_view s, std::string_view oid, const Number& d, bool only_end);
+// Moves track item oid of s in place: its End by d, and its Start by d too
+// unless only_end.
+void shift(std::string& s, std::string_view oid, const Number& d, bool only_end);
 
 // s with every item of `ids`, taken in order (an id listed twice is looked at
 // twice), except `skip`, whose Start is at or after `from`, moved by d. An id

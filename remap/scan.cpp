@@ -24,6 +24,15 @@ std::size_t wide_space_before(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+Needle::Needle(std::string text) : text_(std::move(text)), searcher_(text_.cbegin(), text_.cend()) {}
+
+std::size_t Needle::find(std::string_view s, std::size_t from) const {
+  if (from > s.size()) return npos;
+  if (text_.size() < 4) return s.find(text_, from);
+  auto [at, end] = searcher_(s.begin() + static_cast<std::ptrdiff_t>(from), s.end());
+  return at == s.end() ? npos : static_cast<std::size_t>(at - s.begin());
+}
+
 Pattern::Pattern(std::string_view regex) {
   static constexpr struct {
     std::string_view text;
@@ -50,6 +59,7 @@ Pattern::Pattern(std::string_view regex) {
     pieces_.back().text += regex[i++];
   }
   if (pieces_.empty() || pieces_.front().kind != Kind::Literal) throw std::logic_error("a pattern starts with text");
+  head_.emplace(pieces_.front().text);
   for (std::size_t k = 1; k < pieces_.size(); ++k) {
     if (pieces_[k].kind == Kind::Literal) continue;
     // A run must end where the next literal begins, so that no backtracking is needed.
@@ -99,17 +109,16 @@ std::optional<Match> Pattern::match_at(std::string_view s, std::size_t at) const
 }
 
 std::optional<Match> Pattern::find(std::string_view s, std::size_t from) const {
-  const std::string& head = pieces_.front().text;
-  for (std::size_t at = s.find(head, from); at != npos; at = s.find(head, at + 1))
+  for (std::size_t at = head_->find(s, from); at != npos; at = head_->find(s, at + 1))
     if (auto m = match_at(s, at)) return m;
   return std::nullopt;
 }
 
 std::size_t find_open_tag(std::string_view s, std::string_view tag, std::string_view oid, std::size_t from) {
-  std::string head;
-  head.reserve(tag.size() + oid.size() + 14);
-  head.append("<").append(tag).append(" ObjectID=\"").append(oid).append("\"");
-  for (std::size_t at = s.find(head, from); at != npos; at = s.find(head, at + 1)) {
+  std::string text;
+  text.append("<").append(tag).append(" ObjectID=\"").append(oid).append("\"");
+  const Needle head(std::move(text));
+  for (std::size_t at = head.find(s, from); at != npos; at = head.find(s, at + 1)) {
     std::size_t next = at + head.size();
     if (next < s.size() && (s[next] == ' ' || s[next] == '>')) return at;
   }
@@ -117,9 +126,8 @@ std::size_t find_open_tag(std::string_view s, std::string_view tag, std::string_
 }
 
 std::size_t element_end(std::string_view s, std::string_view tag, std::size_t start) {
-  std::string closing;
-  closing.append("</").append(tag).append(">");
-  std::size_t at = s.find(closing, start);
+  const Needle closing("</" + std::string(tag) + ">");
+  std::size_t at = closing.find(s, start);
   return at == npos ? npos : at + closing.size();
 }
 
@@ -150,7 +158,7 @@ std::size_t word_run_start(std::string_view s, std::size_t pos) {
 
 std::size_t NextFinder::at_or_after(std::size_t pos) {
   if (!valid_ || (found_ != npos && found_ < pos)) {
-    found_ = s_.find(needle_, pos);
+    found_ = needle_.find(s_, pos);
     valid_ = true;
   }
   return found_;

@@ -6,6 +6,7 @@
 // around a run. Such a pattern matches without backtracking, so a search
 // costs one walk over the text. Positions are byte offsets into UTF-8 text.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,23 @@ struct Match {
   std::size_t start = 0;   // first byte of the match
   std::size_t end = 0;     // just after it
   std::string_view group;  // the captured run (empty when none is captured)
+};
+
+// A fixed text to look for, prepared once: in markup nearly every "<" or
+// blank starts a false lead, which a plain find pays a comparison for.
+class Needle {
+ public:
+  explicit Needle(std::string text);
+  Needle(const Needle& other) : Needle(other.text_) {}
+  Needle& operator=(const Needle&) = delete;
+  // The first occurrence at or after `from`, npos when none.
+  std::size_t find(std::string_view s, std::size_t from = 0) const;
+  const std::string& text() const { return text_; }
+  std::size_t size() const { return text_.size(); }
+
+ private:
+  std::string text_;
+  std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
 };
 
 class Pattern {
@@ -43,6 +61,7 @@ class Pattern {
   };
   std::optional<Match> match_at(std::string_view s, std::size_t at) const;
   std::vector<Piece> pieces_;
+  std::optional<Needle> head_;
 };
 
 // The first opening tag "<tag ObjectID="oid"" followed by a blank or ">",
@@ -68,7 +87,7 @@ class NextFinder {
 
  private:
   std::string_view s_;
-  std::string needle_;
+  Needle needle_;
   std::size_t found_ = 0;
   bool valid_ = false;
 };

@@ -81,13 +81,15 @@ TEST(Ripple, OverlappingSpansAreMovedOneByOne) {
 }
 
 TEST(Ripple, ShiftMovesEndOnlyOrBoth) {
-  std::string s = "<a/>" + item_text("VideoClipTrackItem", 7, 10, 20) + "<b/>";
-  EXPECT_EQ(shift(s, "7", Number(std::int64_t{5}), true),
-            "<a/>\t<VideoClipTrackItem ObjectID=\"7\" Version=\"8\">\n\t\t<Start>10</Start><End>25</End>\n"
-            "\t</VideoClipTrackItem>\n<b/>");
-  EXPECT_EQ(shift(s, "7", Number(std::int64_t{-10}), false),
-            "<a/>\t<VideoClipTrackItem ObjectID=\"7\" Version=\"8\">\n\t\t<End>10</End>\n\t</VideoClipTrackItem>\n<b/>");
-  EXPECT_THROW(shift(s, "8", Number(std::int64_t{1}), false), ox::Error);
+  const std::string s = "<a/>" + item_text("VideoClipTrackItem", 7, 10, 20) + "<b/>";
+  std::string x = s;
+  shift(x, "7", Number(std::int64_t{5}), true);
+  EXPECT_EQ(x, "<a/>\t<VideoClipTrackItem ObjectID=\"7\" Version=\"8\">\n\t\t<Start>10</Start><End>25</End>\n"
+               "\t</VideoClipTrackItem>\n<b/>");
+  x = s;
+  shift(x, "7", Number(std::int64_t{-10}), false);
+  EXPECT_EQ(x, "<a/>\t<VideoClipTrackItem ObjectID=\"7\" Version=\"8\">\n\t\t<End>10</End>\n\t</VideoClipTrackItem>\n<b/>");
+  EXPECT_THROW(shift(x, "8", Number(std::int64_t{1}), false), ox::Error);
 }
 
 }  // namespace
