@@ -112,7 +112,32 @@ std::int64_t whole_to_int(double x) {
 
 double true_divide(std::int64_t a, std::int64_t b) {
   if (b == 0) throw ox::Error(ox::ErrorKind::ZeroDivisionError, "division by zero");
-  return static_cast<double>(a) / static_cast<double>(b);
+  constexpr std::int64_t exact = std::int64_t{1} << 53;
+  if (a >= -exact && a <= exact && b >= -exact && b <= exact) return static_cast<double>(a) / static_cast<double>(b);
+  // Beyond 2**53 a conversion to double would round before the division
+  // does; the host rounds the exact quotient once. Long division gives 55
+  // significant bits and a sticky bit, rounded to 53 with halves to even.
+  const bool negative = (a < 0) != (b < 0);
+  const std::uint64_t n = a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+  const std::uint64_t d = b < 0 ? 0 - static_cast<std::uint64_t>(b) : static_cast<std::uint64_t>(b);
+  std::uint64_t q = n / d, r = n % d;
+  int exp = 0;  // value = q * 2**exp (+ r / d * 2**exp)
+  while (q < (std::uint64_t{1} << 55) && (q != 0 || r != 0)) {
+    // r < d <= 2**63, so 2r - d cannot overflow when taken this way.
+    bool bit = r >= d - r;
+    r = bit ? r - (d - r) : 2 * r;
+    q = 2 * q + (bit ? 1 : 0);
+    --exp;
+  }
+  int extra = 0;
+  for (std::uint64_t t = q; t >= (std::uint64_t{1} << 53); t >>= 1) ++extra;
+  std::uint64_t kept = q >> extra;
+  if (extra > 0) {
+    const std::uint64_t rest = q & ((std::uint64_t{1} << extra) - 1), half = std::uint64_t{1} << (extra - 1);
+    if (rest > half || (rest == half && (r != 0 || (kept & 1)))) ++kept;
+  }
+  const double value = std::ldexp(static_cast<double>(kept), exp + extra);
+  return negative ? -value : value;
 }
 
 std::optional<std::int64_t> parse_int(std::string_view text) {

@@ -26,7 +26,6 @@ std::string_view keyframe_text(std::string_view param) {
 // The dense curve: rows joined by straight lines, 7-8 ramps expanded into
 // eight samples under a linearly changing speed.
 void dense_curve(const std::vector<KeyframeRow>& r, Series& X, Series& Y) {
-  const double ticks = static_cast<double>(TICKS);
   X = {static_cast<double>(r[0].time)};
   Y = {r[0].source};
   for (std::size_t i = 0; i + 1 < r.size(); ++i) {
@@ -36,18 +35,20 @@ void dense_curve(const std::vector<KeyframeRow>& r, Series& X, Series& Y) {
       Y.push_back(b.source);
       continue;
     }
-    const double D = true_divide(b.time - a.time, TICKS);
+    // Seconds between two rows' times, as the host divides ints.
+    auto seconds = [](std::int64_t from, std::int64_t to) { return true_divide(subtract(to, from).as_int(), TICKS); };
+    const double D = seconds(a.time, b.time);
     std::optional<double> va, vb;
     if (i > 0 && a.time > r[i - 1].time)
-      va = (a.source - r[i - 1].source) / (static_cast<double>(a.time - r[i - 1].time) / ticks);
+      va = (a.source - r[i - 1].source) / seconds(r[i - 1].time, a.time);
     if (i + 2 < r.size() && r[i + 2].time > b.time)
-      vb = (r[i + 2].source - b.source) / (static_cast<double>(r[i + 2].time - b.time) / ticks);
+      vb = (r[i + 2].source - b.source) / seconds(b.time, r[i + 2].time);
     const double avg = (b.source - a.source) / D;
     if (!va && !vb) va = vb = avg;
     else if (!va) va = std::max(0.0, 2 * avg - *vb);
     else if (!vb) vb = std::max(0.0, 2 * avg - *va);
     const double k = *va + *vb > 1e-09 ? avg / ((*va + *vb) / 2) : 1.0;
-    const double span = static_cast<double>(b.time - a.time);
+    const double span = static_cast<double>(subtract(b.time, a.time).as_int());
     for (int j = 1; j <= 8; ++j) {
       const double u = j / 8.0;
       X.push_back(static_cast<double>(a.time) + span * u);

@@ -39,6 +39,22 @@ TEST(Number, ArithmeticKeepsIntsAndRefusesOverflow) {
   EXPECT_EQ(multiply(-7, 6), -42);
 }
 
+TEST(Number, TrueDivisionRoundsTheExactQuotientOnce) {
+  EXPECT_EQ(true_divide(762048000000, TICKS), 3.0);
+  // int/int of the host, checked there: values beyond 2**53.
+  EXPECT_EQ(true_divide(9007199254740993, 1), 9007199254740992.0);
+  EXPECT_EQ(true_divide(9007199254740995, 1), 9007199254740996.0);
+  EXPECT_EQ(true_divide(std::numeric_limits<std::int64_t>::max(), TICKS), 36310201.07731315);
+  EXPECT_EQ(true_divide(-27021597764222977, 3), -9007199254740992.0);
+  EXPECT_EQ(true_divide(18014398509481985, 2), 9007199254740992.0);
+  EXPECT_EQ(true_divide(std::numeric_limits<std::int64_t>::min(), -1), 9223372036854775808.0);
+  EXPECT_EQ(true_divide(12345678901234567, TICKS), 48601.97350259262);
+  EXPECT_EQ(true_divide(-98765432109876543, 7), -1.4109347444268078e+16);
+  EXPECT_EQ(true_divide(9007199254740993, 3), 3002399751580331.0);
+  EXPECT_EQ(true_divide(4611686018427387905, 4611686018427387903), 1.0);
+  EXPECT_THROW(true_divide(1, 0), ox::Error);
+}
+
 TEST(Number, ParseIntAsTheHostsInt) {
   EXPECT_EQ(parse_int(" 12 "), 12);
   EXPECT_EQ(parse_int("+1_000"), 1000);
