@@ -24,8 +24,6 @@ const Pattern kInPoint(R"re(<InPoint>(-?\d+)</InPoint>)re");
 const Pattern kSourceRef(R"re(<Source ObjectRef="\d+"/>)re");
 const Pattern kObjectId(R"re(ObjectID="(\d+)")re");
 
-std::string_view text_of(std::string_view s, Span sp) { return s.substr(sp.start, sp.end - sp.start); }
-
 void check_curve(const Curve& pts) {
   if (pts.size < 2) throw ox::Error::value("bad curve");
   for (std::size_t i = 1; i < pts.size; ++i) {
@@ -35,12 +33,6 @@ void check_curve(const Curve& pts) {
     bool finite = std::isfinite(a.t) && std::isfinite(a.s) && std::isfinite(b.t) && std::isfinite(b.s);
     if (!finite || b.s < a.s - 1e-09 || b.t <= a.t) throw ox::Error::value("bad curve");
   }
-}
-
-std::int64_t tick_of(std::string_view digits) {
-  auto v = parse_int(digits);
-  if (!v) throw ox::Error(ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits");
-  return *v;
 }
 
 std::string_view group_or_fail(const Pattern& p, std::string_view s) {

@@ -40,7 +40,7 @@ remap::Number number(py::handle v, const char* what) {
   if (PyFloat_Check(v.ptr())) return PyFloat_AS_DOUBLE(v.ptr());
   if (PyIndex_Check(v.ptr())) {
     auto i = int_value(v);
-    if (!i) throw ox::Error(ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits");
+    if (!i) throw remap::tick_overflow();
     return *i;
   }
   if (!is_text(v) && PyNumber_Check(v.ptr())) return to_float(v);
@@ -166,7 +166,11 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
   if (positive < 0) throw py::error_already_set();
   rq.src_len = positive ? to_float(src_len) : 0;
   rq.name = new_name(name);
-  remap::ApplyResult r = remap::apply(rq);
+  remap::ApplyResult r;
+  {
+    py::gil_scoped_release unlocked;
+    r = remap::apply(rq);
+  }
   py::dict out;
   out["ticks"] = r.ticks;
   out["seconds"] = r.seconds;
@@ -180,7 +184,12 @@ py::dict read_curve(py::object src, py::object start, py::object end, py::object
   std::string path = to_path(src);
   auto st = int_of(start), en = int_of(end);
   double limit = real(max_kf);
-  remap::CurveReading r = remap::read_curve(path, st, en, sequence(seq), limit);
+  auto within = sequence(seq);
+  remap::CurveReading r;
+  {
+    py::gil_scoped_release unlocked;
+    r = remap::read_curve(path, st, en, within, limit);
+  }
   py::dict out;
   out["has"] = r.has;
   if (!r.has) return out;

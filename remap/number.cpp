@@ -14,12 +14,10 @@ namespace {
 
 constexpr double kTwo63 = 9223372036854775808.0;
 
-ox::Error overflow() { return {ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits"}; }
-
 std::int64_t checked_add(std::int64_t a, std::int64_t b) {
   constexpr auto hi = std::numeric_limits<std::int64_t>::max();
   constexpr auto lo = std::numeric_limits<std::int64_t>::min();
-  if ((b > 0 && a > hi - b) || (b < 0 && a < lo - b)) throw overflow();
+  if ((b > 0 && a > hi - b) || (b < 0 && a < lo - b)) throw tick_overflow();
   return a + b;
 }
 
@@ -79,7 +77,7 @@ Number add(const Number& a, const Number& b) {
 
 Number subtract(const Number& a, const Number& b) {
   if (a.is_int() && b.is_int()) {
-    if (b.as_int() == std::numeric_limits<std::int64_t>::min()) throw overflow();
+    if (b.as_int() == std::numeric_limits<std::int64_t>::min()) throw tick_overflow();
     return checked_add(a.as_int(), -b.as_int());
   }
   return a.to_double() - b.to_double();
@@ -90,7 +88,7 @@ std::int64_t multiply(std::int64_t a, std::int64_t b) {
   constexpr auto hi = std::numeric_limits<std::int64_t>::max();
   constexpr auto lo = std::numeric_limits<std::int64_t>::min();
   bool fits = (a > 0) == (b > 0) ? (a > 0 ? a <= hi / b : a >= hi / b) : (a > 0 ? b >= lo / a : a >= lo / b);
-  if (!fits) throw overflow();
+  if (!fits) throw tick_overflow();
   return a * b;
 }
 
@@ -106,7 +104,7 @@ std::string int_text(const Number& x) {
 std::int64_t whole_to_int(double x) {
   if (std::isnan(x)) throw ox::Error::value("cannot convert float NaN to integer");
   if (std::isinf(x)) throw ox::Error(ox::ErrorKind::OverflowError, "cannot convert float infinity to integer");
-  if (x >= kTwo63 || x < -kTwo63) throw overflow();
+  if (x >= kTwo63 || x < -kTwo63) throw tick_overflow();
   return static_cast<std::int64_t>(x);
 }
 
@@ -138,6 +136,14 @@ double true_divide(std::int64_t a, std::int64_t b) {
   }
   const double value = std::ldexp(static_cast<double>(kept), exp + extra);
   return negative ? -value : value;
+}
+
+ox::Error tick_overflow() { return {ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits"}; }
+
+std::int64_t tick_of(std::string_view digits) {
+  auto v = parse_int(digits);
+  if (!v) throw tick_overflow();
+  return *v;
 }
 
 std::optional<std::int64_t> parse_int(std::string_view text) {

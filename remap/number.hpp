@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/error.hpp"
+
 namespace remap {
 
 inline constexpr std::int64_t TICKS = 254016000000;
@@ -50,6 +52,11 @@ std::int64_t whole_to_int(double x);
 
 // a / b with the host's true division of two ints: ZeroDivisionError for b == 0.
 double true_divide(std::int64_t a, std::int64_t b);
+
+// The OverflowError of a tick that leaves 64 bits.
+ox::Error tick_overflow();
+// int(text) of a tick written as -?\d+; OverflowError beyond 64 bits.
+std::int64_t tick_of(std::string_view digits);
 
 // int(text) and float(text): surrounding white space, a sign and single
 // underscores between digits allowed; nullopt where the host raises

@@ -29,12 +29,6 @@ std::string fill(std::string_view format, std::string_view a, std::string_view b
 
 [[noreturn]] void substring_not_found() { throw ox::Error::value("substring not found"); }
 
-std::int64_t tick_of(std::string_view digits) {
-  auto v = parse_int(digits);
-  if (!v) throw ox::Error(ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits");
-  return *v;
-}
-
 // "<(?:Video|Audio)NAME ID="(RUN)".*?</(?:Video|Audio)NAME>" and the like:
 // an opening tag of one of a few names with its id, and the shortest run,
 // line ends included, up to the first closing tag of any of those names.
@@ -223,10 +217,10 @@ std::optional<std::string> find_item(std::string_view s, const Number& start, co
 
 Span clip_of(std::string_view s, std::string_view iid) {
   Span it = item(s, iid).span;
-  auto sub = kSubClipRef.find(s.substr(it.start, it.end - it.start));
+  auto sub = kSubClipRef.find(text_of(s, it));
   if (!sub) no_match();
   Span sub_span = block(s, "SubClip", sub->group);
-  auto clip = kClipRef.find(s.substr(sub_span.start, sub_span.end - sub_span.start));
+  auto clip = kClipRef.find(text_of(s, sub_span));
   if (!clip) no_match();
   return block(s, "VideoClip", clip->group);
 }

@@ -31,6 +31,8 @@ struct ItemSpan {
 // duplicates included; sequences in order of first appearance.
 using SequenceMap = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
+inline std::string_view text_of(std::string_view s, Span sp) { return s.substr(sp.start, sp.end - sp.start); }
+
 // The decompressed bytes of a gzip file.
 std::string read_bytes(const std::string& path);
 // The project text: the decompressed file, which must be UTF-8.

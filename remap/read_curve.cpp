@@ -14,8 +14,6 @@ namespace remap {
 
 namespace {
 
-std::string_view text_of(std::string_view s, Span sp) { return s.substr(sp.start, sp.end - sp.start); }
-
 // The first "<Keyframes>([^<]*)</Keyframes>", empty when there is none.
 std::string_view keyframe_text(std::string_view param) {
   static const Pattern p(R"re(<Keyframes>([^<]*)</Keyframes>)re");

@@ -39,7 +39,7 @@ Number frame_ticks(const ox::Json& v) {
   if (v.is_bool()) return std::int64_t{v.as_bool()};
   if (v.is_float()) return v.as_float();
   if (v.is_int() && std::holds_alternative<std::int64_t>(v.value())) return v.as_int();
-  if (v.is_int()) throw ox::Error(ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits");
+  if (v.is_int()) throw tick_overflow();
   throw ox::Error::type("unsupported operand type(s) for /: 'float' and '" + type_name(v) + "'");
 }
 

@@ -79,7 +79,7 @@ void move_if_later(std::string& x, const Number& from, const Number& d) {
 
 void shift(std::string& s, std::string_view oid, const Number& d, bool only_end) {
   Span sp = item(s, oid).span;
-  std::string_view x = std::string_view(s).substr(sp.start, sp.end - sp.start);
+  std::string_view x = text_of(s, sp);
   auto [st, en] = start_end(x);
   s.replace(sp.start, sp.end - sp.start, set_start_end(x, only_end ? Number(st) : add(st, d), add(en, d)));
 }
@@ -91,7 +91,7 @@ std::string ripple_one_by_one(std::string s, const std::vector<std::string>& ids
     std::int64_t st;
     try {
       Span sp = item(s, oid).span;
-      st = start_end(std::string_view(s).substr(sp.start, sp.end - sp.start)).first;
+      st = start_end(text_of(s, sp)).first;
     } catch (const ox::Error& e) {
       if (skips(e)) continue;
       throw;
