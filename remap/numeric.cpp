@@ -50,15 +50,36 @@ Series moving_average(const Series& v, std::size_t w) {
   const double weight = 1.0 / static_cast<double>(w);
   const std::ptrdiff_t back = static_cast<std::ptrdiff_t>(w / 2);
   const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(n) - 1;
-  Series out(n);
-  for (std::size_t m = 0; m < n; ++m) {
-    // Summed in kernel order from 0, as NumPy's correlation loop does.
+  auto term = [&](std::ptrdiff_t c) { return v[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(c, 0, last))] * weight; };
+  // Summed in kernel order from 0, as NumPy's correlation loop does.
+  auto window = [&](std::size_t m) {
     double sum = 0;
-    for (std::size_t j = 0; j < w; ++j) {
-      std::ptrdiff_t c = static_cast<std::ptrdiff_t>(m) - back + static_cast<std::ptrdiff_t>(j);
-      sum += v[static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(c, 0, last))] * weight;
+    for (std::size_t j = 0; j < w; ++j) sum += term(static_cast<std::ptrdiff_t>(m + j) - back);
+    return sum;
+  };
+  Series out(n);
+  if (w <= kDirectWindow) {
+    for (std::size_t m = 0; m < n; ++m) out[m] = window(m);
+    return out;
+  }
+  // Wide windows: a sliding sum, compensated, summed afresh every w frames
+  // so that no rounding error builds up; linear in the frames.
+  double sum = 0, comp = 0;
+  auto add = [&](double x) {
+    const double t = sum + x;
+    comp += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+  };
+  for (std::size_t m = 0; m < n; ++m) {
+    if (m % w == 0) {
+      sum = window(m);
+      comp = 0;
+    } else {
+      const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(m) - back;
+      add(term(first + static_cast<std::ptrdiff_t>(w) - 1));
+      add(-term(first - 1));
     }
-    out[m] = sum;
+    out[m] = sum + comp;
   }
   return out;
 }

@@ -17,6 +17,9 @@ Series diff(const Series& v);
 
 // np.convolve(np.pad(v, w, mode="edge"), np.ones(w) / w, mode="same")[w:-w]:
 // a moving average of w values, the edge values repeated past both ends.
+// Windows of up to kDirectWindow values are summed in NumPy's order; wider
+// ones slide, which may differ from a direct sum in the last bits.
+inline constexpr std::size_t kDirectWindow = 64;
 Series moving_average(const Series& v, std::size_t w);
 
 // np.linspace(start, stop, num)

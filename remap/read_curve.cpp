@@ -60,32 +60,20 @@ void dense_curve(const std::vector<KeyframeRow>& r, Series& X, Series& Y) {
 
 std::vector<KeyframeRow> parse_rows(std::string_view text) {
   std::size_t first = text.find_first_not_of(';');
-  if (first == npos) text = {};
-  else text = text.substr(first, text.find_last_not_of(';') + 1 - first);
+  text = first == npos ? std::string_view{} : text.substr(first, text.find_last_not_of(';') + 1 - first);
   std::vector<KeyframeRow> rows;
-  std::size_t pos = 0;
-  while (true) {
+  for (std::size_t pos = 0; pos <= text.size();) {
     std::size_t stop = std::min(text.find(';', pos), text.size());
-    std::string_view piece = text.substr(pos, stop - pos);
-    std::string_view f[3];
-    std::size_t at = 0, n = 0;
-    for (; n < 3; ++n) {
-      std::size_t comma = piece.find(',', at);
-      f[n] = piece.substr(at, comma == npos ? npos : comma - at);
-      if (comma == npos) {
-        ++n;
-        break;
-      }
-      at = comma + 1;
-    }
-    if (n >= 3) {
-      auto time = parse_int(f[0]);
-      auto source = parse_float(f[1]);
-      auto type = parse_int(f[2]);
-      if (time && source && type) rows.push_back({*time, *source, *type});
-    }
-    if (stop >= text.size()) break;
+    std::string_view row = text.substr(pos, stop - pos);
     pos = stop + 1;
+    // Fields 1 to 3 of at least three; the rest are not read.
+    std::size_t c1 = row.find(','), c2 = c1 == npos ? npos : row.find(',', c1 + 1);
+    if (c2 == npos) continue;
+    std::size_t c3 = std::min(row.find(',', c2 + 1), row.size());
+    auto time = parse_int(row.substr(0, c1));
+    auto source = parse_float(row.substr(c1 + 1, c2 - c1 - 1));
+    auto type = parse_int(row.substr(c2 + 1, c3 - c2 - 1));
+    if (time && source && type) rows.push_back({*time, *source, *type});
   }
   return rows;
 }

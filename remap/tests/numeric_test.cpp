@@ -2,6 +2,9 @@
 
 #include "remap/numeric.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace remap {
 namespace {
 
@@ -35,6 +38,22 @@ TEST(Numeric, MovingAverageRepeatsTheEdges) {
   EXPECT_DOUBLE_EQ(m[2], (4 + 8 + 0 + 0) / 4.0);
   EXPECT_DOUBLE_EQ(m[4], (0 + 0 + 8 + 8) / 4.0);
   EXPECT_EQ(diff({1, 4, 2}), (Series{3, -2}));
+}
+
+TEST(Numeric, WideWindowsSlideCloseToTheDirectSum) {
+  Series v(20000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = std::sin(i * 0.01) * 3 + (i % 7) * 0.25;
+  const std::size_t w = 500;
+  Series slid = moving_average(v, w);
+  const double weight = 1.0 / w;
+  for (std::size_t m : {std::size_t{0}, std::size_t{1}, std::size_t{499}, std::size_t{777}, std::size_t{19999}}) {
+    double direct = 0;
+    for (std::size_t j = 0; j < w; ++j) {
+      long c = static_cast<long>(m + j) - static_cast<long>(w / 2);
+      direct += v[static_cast<std::size_t>(std::clamp<long>(c, 0, 19999))] * weight;
+    }
+    EXPECT_NEAR(slid[m], direct, 1e-13) << m;
+  }
 }
 
 TEST(Numeric, RunningMaxAndCompensatedSum) {
