@@ -58,3 +58,24 @@ def test_write_gz_failed_rename_keeps_dst_and_removes_the_part(tmp_path):
 def test_module_constants():
     assert remap.TICKS == 254016000000 and type(remap.TICKS) is int
     assert remap.ID == 'ObjectID="(\\d+)"'
+
+
+def test_functions_take_their_parameters_by_keyword(tmp_path):
+    s = '<VideoClipTrackItem ObjectID="1"><End>5</End><SubClip ObjectRef="2"/></VideoClipTrackItem>'
+    assert remap.find_item(s=s, start=0, end=5, seq=None) == "1"
+    assert remap._item(s=s, iid="1") == ("VideoClipTrackItem", 0, len(s))
+    assert remap._block(s=s, tag="VideoClipTrackItem", oid="1") == (0, len(s))
+    assert remap._se(x=s) == (0, 5)
+    assert remap._set_se(x="<End>1</End>", st=0, en=2) == "<End>2</End>"
+    assert remap._sequences(s=s) == {}
+    assert remap._fmt(x=1) == "1." + "0" * 24
+    assert remap._rdp(v=[0.0, 1.0], tol=0.1) == [0, 1]
+    assert remap.native_rows(pts=[[0, 0], [1, 1]], src_len=1, frame_ticks=remap.TICKS // 25)[1] == remap.TICKS
+    assert remap.wellformed(data=b"<a/>")
+    remap.write_gz(dst=str(tmp_path / "x"), data=b"<a/>")
+    assert remap._read_bytes(path=str(tmp_path / "x")) == remap._read(path=str(tmp_path / "x")).encode()
+    with pytest.raises(ValueError):
+        remap.read_curve(src=str(tmp_path / "x"), start=0, end=1, seq=None, max_kf=8)
+    with pytest.raises(AttributeError):
+        remap._clip_of(s='<VideoClipTrackItem ObjectID="1"></VideoClipTrackItem>', iid="1")
+    assert remap.apply.__doc__ is None and remap.read_curve.__doc__ is None
