@@ -1,23 +1,78 @@
 // remap REQUEST.json: writes the speed curve of the request into a project
 // copy and prints the result as one JSON line.
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "common/error.hpp"
+#include "remap/apply.hpp"
 #include "remap/request.hpp"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "common/wintext.hpp"
+#else
+#include <csignal>
+#include <unistd.h>
 #endif
 
 namespace {
 
+// An interruption ends the run the way the host's does, and takes the
+// temporary file of the copy with it: the copy is either untouched or complete.
+#ifdef _WIN32
+std::wstring part_path;
+std::atomic<bool> part_known{false};  // part_path is set and stays as it is
+
+BOOL WINAPI on_interrupt(DWORD) {
+  if (part_known) DeleteFileW(part_path.c_str());
+  std::fputs("KeyboardInterrupt\n", stderr);
+  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT
+}
+
+void handle_interrupts() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
+void remove_part_on_interrupt(const std::string& part) {
+  part_path = ox::utf8_to_wide(part);
+  part_known = true;
+}
+#else
+std::string part_path;
+std::atomic<bool> part_known{false};  // part_path is set and stays as it is
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void on_interrupt(int) {
+  // Only async-signal-safe calls here.
+  if (part_known) unlink(part_path.c_str());
+  const char report[] = "KeyboardInterrupt\n";
+  [[maybe_unused]] auto n = write(STDERR_FILENO, report, sizeof report - 1);
+  _exit(130);
+}
+
+void handle_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void remove_part_on_interrupt(const std::string& part) {
+  part_path = part;
+  part_known = true;
+}
+#endif
+
 int run(const std::vector<std::string>& args) {
+  handle_interrupts();
   try {
-    std::string line = remap::run_program(args);
+    remap::ApplyRequest request = remap::read_request(args);
+    remove_part_on_interrupt(request.dst + ".part");
+    std::string line = remap::result_line(remap::apply(request)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   } catch (const ox::Error& e) {

@@ -138,11 +138,11 @@ std::string result_line(const ApplyResult& r) {
   return ox::json_dump(out);
 }
 
-std::string run_program(const std::vector<std::string>& args) {
+ApplyRequest read_request(const std::vector<std::string>& args) {
   if (args.size() < 2) throw ox::Error::index("list index out of range");
   std::string text = ox::read_file(args[1]);
   ox::require_utf8(text);
-  return result_line(apply(request_of(ox::json_parse(text)))) + "\n";
+  return request_of(ox::json_parse(text));
 }
 
 }  // namespace remap

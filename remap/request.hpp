@@ -16,8 +16,8 @@ ApplyRequest request_of(const ox::Json& request);
 // The result of apply as the host's default JSON form, without line end.
 std::string result_line(const ApplyResult& result);
 
-// The whole run on the program's arguments (its own name first): reads the
-// request file args[1], applies it, returns the result line with its line end.
-std::string run_program(const std::vector<std::string>& args);
+// The request of a program run (its own name first in args): the UTF-8 JSON
+// request file named by args[1].
+ApplyRequest read_request(const std::vector<std::string>& args);
 
 }  // namespace remap

@@ -64,7 +64,7 @@ TEST(Request, ResultLineInTheHostsForm) {
 
 TEST(Request, ProgramWithoutArgument) {
   try {
-    run_program({"remap"});
+    read_request({"remap"});
     FAIL();
   } catch (const ox::Error& e) {
     EXPECT_EQ(e.report(), "IndexError: list index out of range");

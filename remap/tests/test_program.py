@@ -77,3 +77,26 @@ def test_program_nan_in_curve(request_file):
     path.write_text(path.read_text().replace("[1, 0.25]", "[1, NaN]"))
     out = run(path)
     assert out.returncode == 1 and out.stderr.strip() == "ValueError: bad curve"
+
+
+@pytest.mark.parametrize("delay", [0.0, 0.02, 0.05, 0.1, 0.2])
+def test_interrupted_run_leaves_no_part_file(tmp_path, delay):
+    import gzip
+    import signal
+    import time
+    src, dst = tmp_path / "big.prproj", tmp_path / "copy.prproj"
+    write_project(src, clips=4000)
+    request = tmp_path / "request.json"
+    request.write_text(json.dumps({"src": str(src), "dst": str(dst), "start": CLIP, "end": 2 * CLIP,
+                                   "pts": RAMP, "frameTicks": FRAME, "seq": "seq-main"}))
+    child = subprocess.Popen([PROGRAM, str(request)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(delay)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate()
+    # Interrupted before the program could set up its handler, the system ends it.
+    assert child.returncode in (0, 130, -signal.SIGINT)
+    if child.returncode == 130:
+        assert err == b"KeyboardInterrupt\n" and out == b""
+    assert not (tmp_path / "copy.prproj.part").exists()
+    if dst.exists():
+        assert gzip.decompress(dst.read_bytes()).endswith(b"</PremiereData>\n")
