@@ -2,7 +2,6 @@
 // copy and prints the result as one JSON line.
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <string>
@@ -23,23 +22,23 @@
 
 namespace {
 
-// An interruption ends the run the way the host's does, and takes the
-// temporary file of the copy with it: the copy is either untouched or complete.
+// An interruption ends the run the way the host's does, and the copy is
+// either untouched or complete, with no temporary file left behind.
 #ifdef _WIN32
-std::wstring part_path;
-std::atomic<bool> part_known{false};  // part_path is set and stays as it is
+// The console handler runs on a thread of its own, which cannot delete a file
+// the run holds open: the run finishes (its write cleans up after itself on
+// failure) and the interruption is reported afterwards.
+std::atomic<bool> interrupted{false};
 
 BOOL WINAPI on_interrupt(DWORD) {
-  if (part_known) DeleteFileW(part_path.c_str());
-  std::fputs("KeyboardInterrupt\n", stderr);
-  ExitProcess(0xC000013A);  // STATUS_CONTROL_C_EXIT
+  interrupted = true;
+  return TRUE;
 }
 
 void handle_interrupts() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
-void remove_part_on_interrupt(const std::string& part) {
-  part_path = ox::utf8_to_wide(part);
-  part_known = true;
-}
+void remove_part_on_interrupt(const std::string&) {}
+bool was_interrupted() { return interrupted; }
+constexpr int kInterruptedStatus = static_cast<int>(0xC000013A);  // STATUS_CONTROL_C_EXIT
 #else
 std::string part_path;
 std::atomic<bool> part_known{false};  // part_path is set and stays as it is
@@ -65,6 +64,8 @@ void remove_part_on_interrupt(const std::string& part) {
   part_path = part;
   part_known = true;
 }
+bool was_interrupted() { return false; }
+constexpr int kInterruptedStatus = 130;
 #endif
 
 int run(const std::vector<std::string>& args) {
@@ -73,6 +74,10 @@ int run(const std::vector<std::string>& args) {
     remap::ApplyRequest request = remap::read_request(args);
     remove_part_on_interrupt(request.dst + ".part");
     std::string line = remap::result_line(remap::apply(request)) + "\n";
+    if (was_interrupted()) {
+      std::fputs("KeyboardInterrupt\n", stderr);
+      return kInterruptedStatus;
+    }
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   } catch (const ox::Error& e) {
