@@ -89,7 +89,7 @@ std::string retimed_clip(std::string clip, std::int64_t new_ticks, std::int64_t 
 }
 
 std::string new_objects(std::int64_t nid, double src_len, const std::string& rows) {
-  const std::string remap_id = std::to_string(nid), param_id = std::to_string(nid + 1);
+  const std::string remap_id = std::to_string(nid), param_id = int_text(add(nid, std::int64_t{1}));
   return "<TimeRemapping ObjectID=\"" + remap_id +
          "\" ClassID=\"ace5148e-9c9b-40ed-9f82-64cb67308464\" Version=\"2\">\n"
          "\t\t<Keyframes ObjectRef=\"" + param_id + "\"/>\n"
