@@ -1,0 +1,36 @@
+#include "remap/guard.hpp"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+#include "common/files.hpp"
+#include "common/gzip.hpp"
+#include "remap/scan.hpp"
+
+namespace remap {
+
+bool wellformed(std::string_view data) {
+  static const Needle doctype("<!DOCTYPE"), entity("<!ENTITY");
+  if (doctype.find(data) != npos || entity.find(data) != npos) return false;
+  std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+  if (!parser) throw std::bad_alloc();
+  // Expat takes at most INT_MAX bytes per call; the last call ends the document.
+  constexpr std::size_t chunk = 1 << 30;
+  std::size_t pos = 0;
+  do {
+    std::size_t n = std::min(chunk, data.size() - pos);
+    bool last = pos + n == data.size();
+    if (XML_Parse(parser.get(), data.data() + pos, static_cast<int>(n), last) != XML_STATUS_OK) return false;
+    pos += n;
+  } while (pos < data.size());
+  return true;
+}
+
+void write_gz(const std::string& dst, std::string_view data) {
+  ox::atomic_write(dst, ox::gzip_compress(data, 9), ".part");
+}
+
+}  // namespace remap

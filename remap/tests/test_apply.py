@@ -1,0 +1,228 @@
+import gzip
+import os
+import re
+
+import pytest
+
+import remap
+from sample_project import CLIP, FRAME, TICKS, project_text, write_project
+
+RAMP = [[0, 0], [1, 0.25], [3, 1]]  # three seconds over a four-second source
+
+
+def read(path):
+    return gzip.decompress(open(path, "rb").read()).decode()
+
+
+def start_end(s, oid):
+    a, b = remap._item(s, oid)[1:]
+    return remap._se(s[a:b])
+
+
+def test_apply_writes_the_curve_and_moves_the_later_clips(project, tmp_path):
+    src, dst = project(clips=3), str(tmp_path / "copy.prproj")
+    r = remap.apply(src, dst, CLIP, 2 * CLIP, RAMP, FRAME, "seq-main")
+    assert list(r) == ["ticks", "seconds", "delta", "srcLen", "rows"]
+    assert r == {"ticks": 75 * FRAME, "seconds": 3.0, "delta": 75 * FRAME - CLIP, "srcLen": 4.0, "rows": 3}
+    assert type(r["ticks"]) is int and type(r["delta"]) is int and type(r["srcLen"]) is float
+    s = read(dst)
+    assert start_end(s, "100") == (0, CLIP)                       # before: stays
+    assert start_end(s, "101") == (CLIP, CLIP + r["ticks"])       # the clip
+    assert start_end(s, "102") == (2 * CLIP + r["delta"], 3 * CLIP + r["delta"])
+    assert start_end(s, "501") == (CLIP, 2 * CLIP)                # audio under the clip starts before its end
+    assert start_end(s, "502") == (2 * CLIP + r["delta"], 3 * CLIP + r["delta"])
+    assert start_end(s, "900") == (0, CLIP)                       # another sequence
+    a, b = remap._clip_of(s, "101")
+    clip = s[a:b]
+    assert '<Source ObjectRef="400"/><TimeRemapping ObjectRef="903"/>' in clip
+    assert "<InPoint>0</InPoint>" in clip and f"<OutPoint>{r['ticks']}</OutPoint>" in clip
+    text, ticks = remap.native_rows(RAMP, 4.0, FRAME)
+    assert ticks == r["ticks"]
+    tail = s[s.index('<TimeRemapping ObjectID="903"'):]
+    assert tail == (
+        '<TimeRemapping ObjectID="903" ClassID="ace5148e-9c9b-40ed-9f82-64cb67308464" Version="2">\n'
+        '\t\t<Keyframes ObjectRef="904"/>\n\t</TimeRemapping>\n'
+        '\t<TimeComponentParam ObjectID="904" ClassID="278ae1f9-ab7b-4dff-a53c-21029a399a9d" Version="9">\n'
+        '\t\t<Name>Speed</Name>\n\t\t<IsLocked>false</IsLocked>\n'
+        '\t\t<DiscontinuousInterpolate>false</DiscontinuousInterpolate>\n\t\t<LowerBound>0</LowerBound>\n'
+        '\t\t<UpperBound>4.0</UpperBound>\n'
+        '\t\t<StartKeyframe>-91445760000000000,0.000000000000000000000000,0,0,0,0,0,0</StartKeyframe>\n'
+        f'\t\t<Keyframes>{text}</Keyframes>\n\t\t<CurrentValue>1</CurrentValue>\n'
+        '\t\t<Node Version="1">\n\t\t\t<Properties Version="1">\n'
+        '\t\t\t\t<ECP.Slider.Expanded>true</ECP.Slider.Expanded>\n\t\t\t</Properties>\n\t\t</Node>\n'
+        '\t\t<ParameterID>-1</ParameterID>\n\t</TimeComponentParam>\n</PremiereData>\n')
+    assert remap.wellformed(s.encode())
+    assert not os.path.exists(dst + ".part")
+    # Everything else passes through unchanged.
+    saved = read(src)
+    # 19 new lines; the moved items 101, 102 and 502 have Start and End on one line now.
+    assert saved.count("\n") + 19 - 3 == s.count("\n")
+    assert saved[:saved.index('<VideoClipTrackItem ObjectID="101"')] == s[:s.index('<VideoClipTrackItem ObjectID="101"')]
+
+
+def test_without_seq_the_first_listing_sequence_owns_the_clip(project, tmp_path):
+    dst = str(tmp_path / "copy.prproj")
+    r = remap.apply(project(clips=3), dst, CLIP, 2 * CLIP, RAMP, FRAME, None, 0, "Ramped")
+    s = read(dst)
+    assert start_end(s, "102")[0] == 2 * CLIP + r["delta"]
+    assert "<Name>Ramped</Name>" in s and "<Name>Other</Name>" in s and "<Name>Main</Name>" not in s
+
+
+def test_empty_seq_searches_everything_but_owns_nothing(project, tmp_path):
+    dst = str(tmp_path / "copy.prproj")
+    r = remap.apply(project(clips=3), dst, CLIP, 2 * CLIP, RAMP, FRAME, seq="", name="Ramped")
+    s = read(dst)
+    assert start_end(s, "101") == (CLIP, CLIP + r["ticks"])
+    assert start_end(s, "102") == (2 * CLIP, 3 * CLIP)
+    assert "<Name>Main</Name>" in s
+
+
+def test_zero_delta_moves_nothing_but_rewrites_the_clip_item(project, tmp_path):
+    dst = str(tmp_path / "copy.prproj")
+    r = remap.apply(project(clips=2), dst, 0, CLIP, [[0, 0], [2, 1]], FRAME, "seq-main")
+    assert r["delta"] == 0 and r["ticks"] == CLIP
+    assert start_end(read(dst), "101") == (CLIP, 2 * CLIP)
+
+
+def test_float_ticks_give_a_float_delta(project, tmp_path):
+    dst = str(tmp_path / "copy.prproj")
+    r = remap.apply(project(clips=3), dst, float(CLIP), 2.0 * CLIP, RAMP, FRAME, "seq-main")
+    assert type(r["delta"]) is float and r["delta"] == 75 * FRAME - CLIP
+    assert start_end(read(dst), "102")[0] == 2 * CLIP + 75 * FRAME - CLIP
+
+
+def test_items_at_the_old_end_move_and_one_tick_earlier_stay(tmp_path):
+    text = project_text(clips=3).replace(f"<Start>{2 * CLIP}</Start>\n\t\t\t\t<End>{3 * CLIP}</End>",
+                                         f"<Start>{2 * CLIP - 1}</Start>\n\t\t\t\t<End>{3 * CLIP}</End>", 1)
+    src, dst = str(tmp_path / "s.prproj"), str(tmp_path / "d.prproj")
+    write_project(src, text)
+    r = remap.apply(src, dst, CLIP, 2 * CLIP, RAMP, FRAME, "seq-main")
+    s = read(dst)
+    assert start_end(s, "102") == (2 * CLIP - 1, 3 * CLIP)
+    assert start_end(s, "502") == (2 * CLIP + r["delta"], 3 * CLIP + r["delta"])
+
+
+def test_missing_and_endless_items_of_the_sequence_are_skipped(tmp_path):
+    text = project_text(clips=3)
+    text = text.replace('<TrackItem Index="2" ObjectRef="102"/>',
+                        '<TrackItem Index="2" ObjectRef="102"/><TrackItem Index="3" ObjectRef="777"/>'
+                        '<TrackItem Index="4" ObjectRef="778"/><TrackItem Index="5" ObjectRef="102"/>')
+    text = text.replace("</PremiereData>", '<AudioClipTrackItem ObjectID="778"><Start>9</Start></AudioClipTrackItem>\n</PremiereData>')
+    src, dst = str(tmp_path / "s.prproj"), str(tmp_path / "d.prproj")
+    write_project(src, text)
+    r = remap.apply(src, dst, CLIP, 2 * CLIP, RAMP, FRAME, "seq-main")
+    # 102 is listed twice and moves twice; after the first move it still starts after the old end.
+    assert start_end(read(dst), "102")[0] == 2 * CLIP + 2 * r["delta"]
+
+
+def test_earlier_time_remapping_is_replaced_and_gives_the_source_length(project, tmp_path):
+    dst = str(tmp_path / "copy.prproj")
+    r = remap.apply(project(clips=2, remapped_upper="6.5"), dst, 0, CLIP, RAMP, FRAME, "seq-main")
+    assert r["srcLen"] == 6.5
+    s = read(dst)
+    a, b = remap._clip_of(s, "100")
+    assert re.findall(r'<TimeRemapping ObjectRef="(\d+)"/>', s[a:b]) == ["903"]
+    assert '<TimeRemapping ObjectID="700"' in s and "<UpperBound>6.5</UpperBound>" in s
+    r = remap.apply(project(clips=2, remapped_upper="6.5"), dst, 0, CLIP, RAMP, FRAME, "seq-main", src_len=3.3333333)
+    assert r["srcLen"] == 3.3333333 and "<UpperBound>3.333333</UpperBound>" in read(dst)
+
+
+@pytest.mark.parametrize("src_len, upper", [(1e-05, "1e-05"), (12.5, "12.5"), (2.0000025, "2.000002"), (1e16, "1e+16")])
+def test_upper_bound_text(project, tmp_path, src_len, upper):
+    dst = str(tmp_path / "copy.prproj")
+    remap.apply(project(clips=1), dst, 0, CLIP, RAMP, FRAME, "seq-main", src_len=src_len)
+    assert f"<UpperBound>{upper}</UpperBound>" in read(dst)
+
+
+def test_new_ids_follow_the_largest(tmp_path):
+    text = project_text(clips=1).replace('<Source ObjectID="400"', '<Source ObjectID="1900"')
+    src, dst = str(tmp_path / "s.prproj"), str(tmp_path / "d.prproj")
+    write_project(src, text)
+    remap.apply(src, dst, 0, CLIP, RAMP, FRAME, "seq-main")
+    s = read(dst)
+    assert '<TimeRemapping ObjectID="1901"' in s and '<TimeComponentParam ObjectID="1902"' in s
+
+
+def test_dst_may_be_src(project):
+    src = project(clips=2)
+    remap.apply(src, src, 0, CLIP, RAMP, FRAME, "seq-main")
+    assert remap.read_curve(src, 0, 75 * FRAME, "seq-main")["has"]
+
+
+@pytest.mark.parametrize("start, end, pts, seq, message", [
+    (0, CLIP, RAMP, None, "the clip was not found"),             # one in each sequence
+    (1, CLIP, RAMP, "seq-main", "the clip was not found"),
+    (0, CLIP, [[0, 0]], "seq-main", "bad curve"),
+    (0, CLIP, [[0, 0], [1, 0.5], [1, 0.6]], "seq-main", "bad curve"),
+    (0, CLIP, [[0, 0.5], [1, 0.4]], "seq-main", "bad curve"),
+    (0, CLIP, [[0, 0], [1, float("nan")]], "seq-main", "bad curve"),
+    (0, CLIP, [[0, 0], [float("inf"), 1]], "seq-main", "bad curve"),
+    (1, CLIP, [[0, 0]], "seq-main", "the clip was not found"),   # the clip search comes first
+])
+def test_apply_value_errors_write_nothing(project, tmp_path, start, end, pts, seq, message):
+    dst = tmp_path / "copy.prproj"
+    with pytest.raises(ValueError, match=message):
+        remap.apply(project(clips=2), str(dst), start, end, pts, FRAME, seq)
+    assert not dst.exists() and not (tmp_path / "copy.prproj.part").exists()
+
+
+def test_source_falling_by_at_most_1e9_is_accepted(project, tmp_path):
+    remap.apply(project(clips=1), str(tmp_path / "d"), 0, CLIP, [[0, 0], [1, 0.5], [2, 0.5 - 1e-10], [3, 1]], FRAME, "seq-main")
+
+
+@pytest.mark.parametrize("pts, error", [
+    ([[0, 0], [1]], IndexError),
+    ([[0, 0], [1, "x"]], TypeError),
+    ([[0, 0], 5], TypeError),
+    (5, TypeError),
+    ([[0, 0.5], [1, 0.5]], ZeroDivisionError),  # a freeze
+])
+def test_apply_curve_errors(project, tmp_path, pts, error):
+    with pytest.raises(error):
+        remap.apply(project(clips=1), str(tmp_path / "d"), 0, CLIP, pts, FRAME, "seq-main")
+    assert not (tmp_path / "d").exists()
+
+
+def test_clip_without_source(tmp_path):
+    text = project_text(clips=1).replace('<Source ObjectRef="400"/>', "", 1)
+    src = str(tmp_path / "s")
+    write_project(src, text)
+    with pytest.raises(ValueError, match="^clip has no source$"):
+        remap.apply(src, str(tmp_path / "d"), 0, CLIP, RAMP, FRAME, "seq-main")
+
+
+def test_text_without_root_end(tmp_path):
+    src = str(tmp_path / "s")
+    write_project(src, project_text(clips=1).replace("</PremiereData>", ""))
+    with pytest.raises(ValueError, match="^unexpected project file$"):
+        remap.apply(src, str(tmp_path / "d"), 0, CLIP, RAMP, FRAME, "seq-main")
+
+
+def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(project, tmp_path):
+    dst = tmp_path / "copy.prproj"
+    dst.write_bytes(b"old")
+    with pytest.raises(ValueError, match=r"^the project copy would not be well formed \(the original is\): nothing was written$"):
+        remap.apply(project(clips=2), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, "Fast & <slow>")
+    assert dst.read_bytes() == b"old"
+
+
+def test_an_ill_formed_original_is_copied_all_the_same(tmp_path):
+    src, dst = str(tmp_path / "s"), str(tmp_path / "d")
+    text = project_text(clips=1).replace("<PremiereData", '<!DOCTYPE x>\n<PremiereData', 1)
+    write_project(src, text)
+    remap.apply(src, dst, 0, CLIP, RAMP, FRAME, "seq-main", 0, "a & b")
+    assert "<Name>a & b</Name>" in read(dst)
+
+
+def test_file_errors(tmp_path, project):
+    with pytest.raises(FileNotFoundError):
+        remap.apply(str(tmp_path / "missing"), str(tmp_path / "d"), 0, CLIP, RAMP, FRAME)
+    with pytest.raises(FileNotFoundError):
+        remap.apply(project(clips=1), str(tmp_path / "no" / "d"), 0, CLIP, RAMP, FRAME, "seq-main")
+    assert not (tmp_path / "no").exists()
+
+
+def test_arguments_by_keyword(project, tmp_path):
+    r = remap.apply(src=project(clips=1), dst=str(tmp_path / "d"), start=0, end=CLIP, pts=RAMP,
+                    frame_ticks=FRAME, seq="seq-main", src_len=8, name="N")
+    assert r["srcLen"] == 8.0

@@ -1,0 +1,102 @@
+import json
+import os
+import subprocess
+
+import pytest
+
+import remap
+from sample_project import CLIP, FRAME, write_project
+
+PROGRAM = os.path.join(os.environ.get("OX_BIN_DIR", "build/bin"), "remap")
+RAMP = [[0, 0], [1, 0.25], [3, 1]]
+
+
+def run(*args):
+    return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True)
+
+
+@pytest.fixture
+def request_file(tmp_path):
+    src = tmp_path / "saved.prproj"
+    write_project(src, clips=3)
+
+    def make(content=None, **changes):
+        body = {"src": str(src), "dst": str(tmp_path / "copy.prproj"), "start": CLIP, "end": 2 * CLIP,
+                "pts": RAMP, "frameTicks": FRAME, "seq": "seq-main"}
+        body.update(changes)
+        body = {k: v for k, v in body.items() if v is not ...}
+        path = tmp_path / "request.json"
+        path.write_bytes(content if content is not None else json.dumps(body).encode())
+        return path
+    return make
+
+
+def test_program_prints_the_result_line(request_file, tmp_path):
+    out = run(request_file())
+    assert out.returncode == 0 and out.stderr == ""
+    assert out.stdout == '{"ticks": 762048000000, "seconds": 3.0, "delta": 254016000000, "srcLen": 4.0, "rows": 3}\n'
+    assert remap.read_curve(str(tmp_path / "copy.prproj"), CLIP, CLIP + 762048000000, "seq-main")["has"]
+
+
+def test_program_same_result_as_the_module(request_file, tmp_path):
+    out = run(request_file(seq=..., extra=1, src_len=99, name="x", start=float(CLIP), end=2.0e0 * CLIP))
+    direct = remap.apply(str(tmp_path / "saved.prproj"), str(tmp_path / "d2"), float(CLIP), 2.0 * CLIP, RAMP, FRAME)
+    assert json.loads(out.stdout) == direct
+    assert '"delta": 254016000000.0' in out.stdout   # a float start makes a float delta
+
+
+def test_start_written_as_exponent_finds_the_clip(request_file):
+    path = request_file()
+    path.write_text(path.read_text().replace(f'"start": {CLIP}', '"start": 5.08032e11'))
+    assert run(path).returncode == 0
+
+
+@pytest.mark.parametrize("make, report", [
+    (lambda f: [], "IndexError: list index out of range"),
+    (lambda f: ["/no/such/request.json"], "FileNotFoundError: [Errno 2] No such file or directory: '/no/such/request.json'"),
+    (lambda f: [f(content=b"{not json")], "json.decoder.JSONDecodeError: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)"),
+    (lambda f: [f(content=b'{"src": "\xff"}')], "UnicodeDecodeError: 'utf-8' codec can't decode byte 0xff in position 9: invalid start byte"),
+    (lambda f: [f(content=b"[1, 2]")], "TypeError: list indices must be integers or slices, not str"),
+    (lambda f: [f(pts=...)], "KeyError: 'pts'"),
+    (lambda f: [f(src=..., dst=...)], "KeyError: 'src'"),
+    (lambda f: [f(pts=[[0, 0]])], "ValueError: bad curve"),
+    (lambda f: [f(pts=[[0, 0], [1]])], "IndexError: list index out of range"),
+    (lambda f: [f(start=1)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
+    (lambda f: [f(start=2 ** 70)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
+    (lambda f: [f(src="/no/such.prproj")], "FileNotFoundError: [Errno 2] No such file or directory: '/no/such.prproj'"),
+])
+def test_program_errors(request_file, tmp_path, make, report):
+    out = run(*make(request_file))
+    assert out.returncode == 1 and out.stdout == ""
+    assert out.stderr.rstrip("\n").splitlines()[-1] == report
+    assert not (tmp_path / "copy.prproj").exists() and not (tmp_path / "copy.prproj.part").exists()
+
+
+def test_program_nan_in_curve(request_file):
+    path = request_file()
+    path.write_text(path.read_text().replace("[1, 0.25]", "[1, NaN]"))
+    out = run(path)
+    assert out.returncode == 1 and out.stderr.strip() == "ValueError: bad curve"
+
+
+@pytest.mark.parametrize("delay", [0.0, 0.02, 0.05, 0.1, 0.2])
+def test_interrupted_run_leaves_no_part_file(tmp_path, delay):
+    import gzip
+    import signal
+    import time
+    src, dst = tmp_path / "big.prproj", tmp_path / "copy.prproj"
+    write_project(src, clips=4000)
+    request = tmp_path / "request.json"
+    request.write_text(json.dumps({"src": str(src), "dst": str(dst), "start": CLIP, "end": 2 * CLIP,
+                                   "pts": RAMP, "frameTicks": FRAME, "seq": "seq-main"}))
+    child = subprocess.Popen([PROGRAM, str(request)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    time.sleep(delay)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate()
+    # Interrupted before the program could set up its handler, the system ends it.
+    assert child.returncode in (0, 130, -signal.SIGINT)
+    if child.returncode == 130:
+        assert err == b"KeyboardInterrupt\n" and out == b""
+    assert not (tmp_path / "copy.prproj.part").exists()
+    if dst.exists():
+        assert gzip.decompress(dst.read_bytes()).endswith(b"</PremiereData>\n")
