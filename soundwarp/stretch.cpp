@@ -1,0 +1,165 @@
+#include "soundwarp/stretch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "common/error.hpp"
+#include "soundwarp/search.hpp"
+
+namespace soundwarp {
+
+namespace {
+
+// Zero rows around the input in the padded frame: TOL before, N + 2 TOL + HS
+// after, so that N rows from any start and every searched range are inside.
+constexpr std::size_t kLead = TOL;
+constexpr std::size_t kTail = N + 2 * TOL + HS;
+
+// Periodic Hann window: NumPy hanning(N + 1) without its last point.
+std::vector<float> hann() {
+  std::vector<float> win(N);
+  for (int j = 0; j < N; ++j)
+    win[j] = static_cast<float>(0.5 + 0.5 * std::cos(std::numbers::pi * (2 * j - N) / N));
+  return win;
+}
+
+// Mean of the channels of every padded row: the mono guide of the search.
+std::vector<float> guide(const float* x, std::size_t n_in, std::size_t ch) {
+  std::vector<float> m(kLead + n_in + kTail, 0.0f);
+  const float count = static_cast<float>(ch);
+  for (std::size_t r = 0; r < n_in; ++r) {
+    const float* row = x + r * ch;
+    float sum = row[0];
+    for (std::size_t c = 1; c < ch; ++c) sum += row[c];
+    m[kLead + r] = sum / count;
+  }
+  return m;
+}
+
+void require_finite(const Curve& curve) {
+  auto finite = [](double v) { return std::isfinite(v); };
+  if (!std::all_of(curve.t.begin(), curve.t.end(), finite) ||
+      !std::all_of(curve.s.begin(), curve.s.end(), finite))
+    throw ox::Error::value("the speed curve holds a value that is not finite");
+}
+
+// Output rows: the curve's last time at SR, to the nearest integer (ties to
+// even); negative lengths down to -4096 give no rows, as frames would.
+std::size_t output_rows(const Curve& curve, std::size_t ch) {
+  if (curve.t.empty()) throw ox::Error::index("index -1 is out of bounds for axis 0 with size 0");
+  require_finite(curve);
+  const double rows = std::nearbyint(curve.t.back() * SR);
+  if (rows < -2.0 * N) throw ox::Error::value("negative dimensions are not allowed");
+  if (rows <= 0) return 0;
+  const double limit = static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max()) /
+                       sizeof(float) / static_cast<double>(std::max<std::size_t>(ch, 1));
+  if (rows >= limit)
+    throw ox::Error(ox::ErrorKind::MemoryError, "cannot allocate " + std::to_string(rows) +
+                                                    " rows of re-timed audio");
+  return static_cast<std::size_t>(rows);
+}
+
+// The padded row at which frame k's window should start: centred on the
+// source position the curve gives for the frame's centre, clamped into the
+// padded input.
+std::size_t wanted_start(std::size_t k, std::size_t n_in, const Curve& curve) {
+  const double centre_t =
+      (static_cast<double>((static_cast<std::int64_t>(k) - 1) * HS) + N / 2.0) / SR;
+  const double pos = interp(centre_t, curve) * static_cast<double>(n_in) - N / 2.0;
+  if (!std::isfinite(pos)) throw ox::Error::value("the speed curve leaves the finite range");
+  const double want = std::nearbyint(pos) + TOL;
+  return static_cast<std::size_t>(std::clamp(want, 0.0, static_cast<double>(n_in + TOL)));
+}
+
+}  // namespace
+
+double interp(double when, const Curve& curve) {
+  const std::vector<double>& xp = curve.t;
+  const std::vector<double>& fp = curve.s;
+  const std::size_t n = xp.size();
+  if (std::isnan(when)) return when;
+  if (when < xp[0]) return fp[0];
+  if (when > xp[n - 1]) return fp[n - 1];
+  // The j with xp[j] <= when < xp[j + 1].
+  const std::size_t j =
+      static_cast<std::size_t>(std::upper_bound(xp.begin(), xp.end(), when) - xp.begin()) - 1;
+  if (j >= n - 1 || xp[j] == when) return fp[j];
+  const double slope = (fp[j + 1] - fp[j]) / (xp[j + 1] - xp[j]);
+  double v = slope * (when - xp[j]) + fp[j];
+  if (std::isnan(v)) {
+    v = slope * (when - xp[j + 1]) + fp[j + 1];
+    if (std::isnan(v) && fp[j] == fp[j + 1]) v = fp[j];
+  }
+  return v;
+}
+
+std::vector<std::ptrdiff_t> window_starts(const float* x, std::size_t n_in, std::size_t ch,
+                                          const Curve& curve, std::size_t frames) {
+  std::vector<std::ptrdiff_t> starts(frames);
+  if (ch == 0) return starts;
+  const std::vector<float> m = guide(x, n_in, ch);
+  WindowSearch search(HS, 2 * TOL + HS);
+  std::optional<std::size_t> prev;
+  for (std::size_t k = 0; k < frames; ++k) {
+    const std::size_t want = wanted_start(k, n_in, curve);
+    std::size_t q = want;
+    if (prev) {
+      // The previous window's second half: what this window should begin with.
+      const float* ref = m.data() + *prev + HS;
+      if (std::any_of(ref, ref + HS, [](float v) { return v != 0.0f; })) {
+        const std::size_t lo = want > TOL ? want - TOL : 0;
+        const std::size_t hi = want + TOL;
+        q = lo + search.best(m.data() + lo, hi + HS - lo, ref);
+      }
+    }
+    starts[k] = static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(kLead);
+    prev = q;
+  }
+  return starts;
+}
+
+Audio stretch(const float* x, std::size_t n_in, std::size_t ch, const Curve& curve) {
+  const std::size_t out_n = output_rows(curve, ch);
+  Audio out;
+  out.cols = ch;
+  if (out_n == 0) return out;
+  try {
+    out.buffer.resize(out_n * ch);
+  } catch (const std::bad_alloc&) {
+    throw ox::Error(ox::ErrorKind::MemoryError,
+                    "cannot allocate " + std::to_string(out_n) + " rows of re-timed audio");
+  }
+  out.rows = out_n;
+  // Frame k covers accumulator rows k HS .. k HS + N - 1; output row r is
+  // accumulator row HS + r, so it lies in frames k - 1 and k for k = r / HS + 1.
+  const std::size_t frames = (HS + out_n - 1) / HS + 1;
+  const std::vector<std::ptrdiff_t> starts = window_starts(x, n_in, ch, curve, frames);
+  const std::vector<float> win = hann();
+  const std::ptrdiff_t rows_in = static_cast<std::ptrdiff_t>(n_in);
+  auto sample = [&](std::ptrdiff_t row, std::size_t c) {
+    return row >= 0 && row < rows_in ? x[static_cast<std::size_t>(row) * ch + c] : 0.0f;
+  };
+  for (std::size_t r = 0; r < out_n; ++r) {
+    const std::size_t k = r / HS + 1, j = r % HS;
+    const float w_prev = win[j + HS], w_this = win[j];
+    const std::ptrdiff_t row_prev = starts[k - 1] + HS + static_cast<std::ptrdiff_t>(j);
+    const std::ptrdiff_t row_this = starts[k] + static_cast<std::ptrdiff_t>(j);
+    // The weights of the two frames sum to 1 to float32 precision; the sums
+    // run in frame order, as the overlap-add accumulates them.
+    const float wsum = 0.0f + w_prev + w_this;
+    float* dst = out.buffer.data() + r * ch;
+    for (std::size_t c = 0; c < ch; ++c) {
+      const float acc = 0.0f + sample(row_prev, c) * w_prev + sample(row_this, c) * w_this;
+      dst[c] = acc / wsum;
+    }
+  }
+  return out;
+}
+
+}  // namespace soundwarp
