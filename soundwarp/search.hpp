@@ -20,7 +20,7 @@ class WindowSearch {
 
  private:
   std::size_t len_;
-  std::vector<float> seg_;     // the segment, zero-padded for the kernel
+  std::vector<float> seg_;     // the segment, padded for the kernels
   std::vector<double> power_;  // power_[i] = sum of seg[k]^2 for k < i
   std::vector<float> corr_;
 };

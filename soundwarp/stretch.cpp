@@ -32,12 +32,17 @@ std::vector<float> hann() {
 // Mean of the channels of every padded row: the mono guide of the search.
 std::vector<float> guide(const float* x, std::size_t n_in, std::size_t ch) {
   std::vector<float> m(kLead + n_in + kTail, 0.0f);
+  float* dst = m.data() + kLead;
+  if (ch == 2) {  // the common case, in a loop the compiler vectorises
+    for (std::size_t r = 0; r < n_in; ++r) dst[r] = (x[2 * r] + x[2 * r + 1]) / 2.0f;
+    return m;
+  }
   const float count = static_cast<float>(ch);
   for (std::size_t r = 0; r < n_in; ++r) {
     const float* row = x + r * ch;
     float sum = row[0];
     for (std::size_t c = 1; c < ch; ++c) sum += row[c];
-    m[kLead + r] = sum / count;
+    dst[r] = sum / count;
   }
   return m;
 }
@@ -75,6 +80,21 @@ std::size_t wanted_start(std::size_t k, std::size_t n_in, const Curve& curve) {
   if (!std::isfinite(pos)) throw ox::Error::value("the speed curve leaves the finite range");
   const double want = std::nearbyint(pos) + TOL;
   return static_cast<std::size_t>(std::clamp(want, 0.0, static_cast<double>(n_in + TOL)));
+}
+
+// HS rows of x from input row `first`, zero outside the input: a pointer
+// into x where they all lie inside, else `scratch` filled with them.
+const float* rows_at(const float* x, std::size_t n_in, std::size_t ch, std::ptrdiff_t first,
+                     const std::vector<float>& zeros, std::vector<float>& scratch) {
+  const std::ptrdiff_t rows = static_cast<std::ptrdiff_t>(n_in);
+  if (first >= 0 && first + HS <= rows) return x + static_cast<std::size_t>(first) * ch;
+  if (first >= rows || first + HS <= 0) return zeros.data();
+  std::fill(scratch.begin(), scratch.end(), 0.0f);
+  const std::ptrdiff_t from = std::max<std::ptrdiff_t>(first, 0);
+  const std::ptrdiff_t to = std::min<std::ptrdiff_t>(first + HS, rows);
+  std::copy(x + from * static_cast<std::ptrdiff_t>(ch), x + to * static_cast<std::ptrdiff_t>(ch),
+            scratch.begin() + (from - first) * static_cast<std::ptrdiff_t>(ch));
+  return scratch.data();
 }
 
 }  // namespace
@@ -136,28 +156,30 @@ Audio stretch(const float* x, std::size_t n_in, std::size_t ch, const Curve& cur
                     "cannot allocate " + std::to_string(out_n) + " rows of re-timed audio");
   }
   out.rows = out_n;
-  // Frame k covers accumulator rows k HS .. k HS + N - 1; output row r is
-  // accumulator row HS + r, so it lies in frames k - 1 and k for k = r / HS + 1.
-  const std::size_t frames = (HS + out_n - 1) / HS + 1;
-  const std::vector<std::ptrdiff_t> starts = window_starts(x, n_in, ch, curve, frames);
+  // Frame k covers accumulator rows k HS .. k HS + N - 1 and output row r is
+  // accumulator row HS + r, so the rows of block b = r / HS lie in the second
+  // half of frame b and the first half of frame b + 1.
+  const std::size_t blocks = (out_n + HS - 1) / HS;
+  const std::vector<std::ptrdiff_t> starts = window_starts(x, n_in, ch, curve, blocks + 1);
+  // Per sample of a block: the weights of the two frames and their sum, in
+  // frame order as the overlap-add accumulates them (1 to float32 precision).
   const std::vector<float> win = hann();
-  const std::ptrdiff_t rows_in = static_cast<std::ptrdiff_t>(n_in);
-  auto sample = [&](std::ptrdiff_t row, std::size_t c) {
-    return row >= 0 && row < rows_in ? x[static_cast<std::size_t>(row) * ch + c] : 0.0f;
-  };
-  for (std::size_t r = 0; r < out_n; ++r) {
-    const std::size_t k = r / HS + 1, j = r % HS;
-    const float w_prev = win[j + HS], w_this = win[j];
-    const std::ptrdiff_t row_prev = starts[k - 1] + HS + static_cast<std::ptrdiff_t>(j);
-    const std::ptrdiff_t row_this = starts[k] + static_cast<std::ptrdiff_t>(j);
-    // The weights of the two frames sum to 1 to float32 precision; the sums
-    // run in frame order, as the overlap-add accumulates them.
-    const float wsum = 0.0f + w_prev + w_this;
-    float* dst = out.buffer.data() + r * ch;
-    for (std::size_t c = 0; c < ch; ++c) {
-      const float acc = 0.0f + sample(row_prev, c) * w_prev + sample(row_this, c) * w_this;
-      dst[c] = acc / wsum;
+  std::vector<float> w_prev(HS * ch), w_this(HS * ch), w_sum(HS * ch);
+  for (std::size_t j = 0; j < HS; ++j)
+    for (std::size_t k = 0; k < ch; ++k) {
+      w_prev[j * ch + k] = win[j + HS];
+      w_this[j * ch + k] = win[j];
+      w_sum[j * ch + k] = 0.0f + win[j + HS] + win[j];
     }
+  const std::vector<float> zeros(HS * ch, 0.0f);
+  std::vector<float> window_prev(HS * ch), window_this(HS * ch);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const float* a = rows_at(x, n_in, ch, starts[b] + HS, zeros, window_prev);
+    const float* c = rows_at(x, n_in, ch, starts[b + 1], zeros, window_this);
+    const std::size_t values = std::min<std::size_t>(HS, out_n - b * HS) * ch;
+    float* dst = out.buffer.data() + b * HS * ch;
+    for (std::size_t i = 0; i < values; ++i)
+      dst[i] = (0.0f + a[i] * w_prev[i] + c[i] * w_this[i]) / w_sum[i];
   }
   return out;
 }

@@ -120,11 +120,11 @@ TEST(Correlate, KernelsAgreeWithTheDirectSum) {
   std::mt19937 gen(3);
   std::normal_distribution<float> noise;
   for (std::size_t count : {1u, 31u, 32u, 64u, 100u, 1025u}) {
-    std::vector<float> ref(1024), seg(count + 1023 + kCorrelatePad);
+    std::vector<float> ref(1024), seg(count + 1023 + kKernelPad);
     for (float& v : ref) v = noise(gen);
     for (float& v : seg) v = noise(gen);
     const std::vector<double> truth = direct(seg, ref, count);
-    std::vector<float> fast(count), portable(count);
+    std::vector<float> fast(count + kKernelPad), portable(count + kKernelPad);
     correlate(seg.data(), ref.data(), ref.size(), count, fast.data());
     correlate_portable(seg.data(), ref.data(), ref.size(), count, portable.data());
     for (std::size_t p = 0; p < count; ++p) {
