@@ -40,13 +40,12 @@ WindowSearch::WindowSearch(std::size_t len, std::size_t max_seg)
       power_(max_seg + 1),
       corr_(max_seg + kKernelPad) {}
 
-std::size_t WindowSearch::best(const float* seg, std::size_t seg_len, const float* ref) {
+std::size_t WindowSearch::best(std::size_t seg_len, const float* ref) {
   const std::size_t count = seg_len - len_ + 1;
-  std::copy(seg, seg + seg_len, seg_.begin());
   std::fill(seg_.begin() + static_cast<std::ptrdiff_t>(seg_len),
             seg_.begin() + static_cast<std::ptrdiff_t>(seg_len + kKernelPad), 0.0f);
   correlate(seg_.data(), ref, len_, count, corr_.data());
-  running_power(seg, seg_len, power_.data());
+  running_power(seg_.data(), seg_len, power_.data());
   return best_score(corr_.data(), power_.data(), len_, count);
 }
 

@@ -12,11 +12,15 @@ class WindowSearch {
   // the working buffers are allocated here, once.
   WindowSearch(std::size_t len, std::size_t max_seg);
 
-  // The p in [0, seg_len - len] that maximises
+  // Where to write the segment: room for max_seg values.
+  float* segment() { return seg_.data(); }
+
+  // For the segment of seg_len values written to segment(), the p in
+  // [0, seg_len - len] that maximises
   //   sum_j seg[p + j] * ref[j] / sqrt(sum_j seg[p + j]^2 + 1e-9),
   // the first of equal scores (a NaN score counts as the largest). A window
   // of digital silence scores exactly 0. Needs len <= seg_len <= max_seg.
-  std::size_t best(const float* seg, std::size_t seg_len, const float* ref);
+  std::size_t best(std::size_t seg_len, const float* ref);
 
  private:
   std::size_t len_;

@@ -16,10 +16,9 @@ namespace soundwarp {
 
 namespace {
 
-// Zero rows around the input in the padded frame: TOL before, N + 2 TOL + HS
-// after, so that N rows from any start and every searched range are inside.
+// Window starts count in padded rows: TOL rows of zeros lead the input (and
+// zeros follow it), so that a start may lie up to TOL rows before it.
 constexpr std::size_t kLead = TOL;
-constexpr std::size_t kTail = N + 2 * TOL + HS;
 
 // Periodic Hann window: NumPy hanning(N + 1) without its last point.
 std::vector<float> hann() {
@@ -29,22 +28,28 @@ std::vector<float> hann() {
   return win;
 }
 
-// Mean of the channels of every padded row: the mono guide of the search.
-std::vector<float> guide(const float* x, std::size_t n_in, std::size_t ch) {
-  std::vector<float> m(kLead + n_in + kTail, 0.0f);
-  float* dst = m.data() + kLead;
+// The mono guide of the search, the mean of the channels, over `count`
+// padded rows from `first` (padded row kLead is input row 0; rows outside
+// the input are 0).
+void guide(const float* x, std::size_t n_in, std::size_t ch, std::size_t first, std::size_t count,
+           float* dst) {
+  const std::size_t from = std::clamp(first, kLead, kLead + n_in);
+  const std::size_t to = std::clamp(first + count, kLead, kLead + n_in);
+  std::fill(dst, dst + count, 0.0f);
+  if (from >= to) return;
+  const float* row = x + (from - kLead) * ch;
+  float* m = dst + (from - first);
+  const std::size_t rows = to - from;
   if (ch == 2) {  // the common case, in a loop the compiler vectorises
-    for (std::size_t r = 0; r < n_in; ++r) dst[r] = (x[2 * r] + x[2 * r + 1]) / 2.0f;
-    return m;
+    for (std::size_t r = 0; r < rows; ++r) m[r] = (row[2 * r] + row[2 * r + 1]) / 2.0f;
+    return;
   }
-  const float count = static_cast<float>(ch);
-  for (std::size_t r = 0; r < n_in; ++r) {
-    const float* row = x + r * ch;
+  const float channels = static_cast<float>(ch);
+  for (std::size_t r = 0; r < rows; ++r, row += ch) {
     float sum = row[0];
     for (std::size_t c = 1; c < ch; ++c) sum += row[c];
-    dst[r] = sum / count;
+    m[r] = sum / channels;
   }
-  return m;
 }
 
 void require_finite(const Curve& curve) {
@@ -123,19 +128,20 @@ std::vector<std::ptrdiff_t> window_starts(const float* x, std::size_t n_in, std:
                                           const Curve& curve, std::size_t frames) {
   std::vector<std::ptrdiff_t> starts(frames);
   if (ch == 0) return starts;
-  const std::vector<float> m = guide(x, n_in, ch);
   WindowSearch search(HS, 2 * TOL + HS);
+  std::vector<float> ref(HS);
   std::optional<std::size_t> prev;
   for (std::size_t k = 0; k < frames; ++k) {
     const std::size_t want = wanted_start(k, n_in, curve);
     std::size_t q = want;
     if (prev) {
       // The previous window's second half: what this window should begin with.
-      const float* ref = m.data() + *prev + HS;
-      if (std::any_of(ref, ref + HS, [](float v) { return v != 0.0f; })) {
+      guide(x, n_in, ch, *prev + HS, HS, ref.data());
+      if (std::any_of(ref.begin(), ref.end(), [](float v) { return v != 0.0f; })) {
         const std::size_t lo = want > TOL ? want - TOL : 0;
-        const std::size_t hi = want + TOL;
-        q = lo + search.best(m.data() + lo, hi + HS - lo, ref);
+        const std::size_t seg_len = want + TOL + HS - lo;
+        guide(x, n_in, ch, lo, seg_len, search.segment());
+        q = lo + search.best(seg_len, ref.data());
       }
     }
     starts[k] = static_cast<std::ptrdiff_t>(q) - static_cast<std::ptrdiff_t>(kLead);

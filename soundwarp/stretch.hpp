@@ -25,8 +25,8 @@ double interp(double when, const Curve& curve);
 // a negative size, MemoryError for an output that cannot be allocated.
 Audio stretch(const float* x, std::size_t n_in, std::size_t ch, const Curve& curve);
 
-// The input row (-TOL based) at which each output frame's window starts, for
-// the first `frames` frames. Exposed for tests.
+// The input row at which each of the first `frames` output frames' windows
+// starts; down to -TOL, in the silence before the input. Exposed for tests.
 std::vector<std::ptrdiff_t> window_starts(const float* x, std::size_t n_in, std::size_t ch,
                                           const Curve& curve, std::size_t frames);
 

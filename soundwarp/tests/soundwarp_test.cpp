@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -134,6 +135,35 @@ TEST(Correlate, KernelsAgreeWithTheDirectSum) {
   }
 }
 
+TEST(Correlate, BestScoreKernelsAgree) {
+  // Correlations of a few distinct values over windows of equal energy (many
+  // exact ties) and over loud and silent windows (exact zeros); then a NaN.
+  std::mt19937 gen(4);
+  std::normal_distribution<float> noise;
+  for (bool equal_energy : {true, false}) {
+    for (std::size_t count : {1u, 7u, 8u, 9u, 100u, 1025u}) {
+      std::vector<float> seg(count + 1023);
+      for (std::size_t i = 0; i < seg.size(); ++i)
+        seg[i] = equal_energy ? 0.5f : (i / 300) % 2 ? 0.0f : noise(gen);
+      std::vector<double> power(seg.size() + 1);
+      for (std::size_t i = 0; i < seg.size(); ++i) power[i + 1] = power[i] + double(seg[i]) * seg[i];
+      std::vector<float> c(count);
+      for (std::size_t p = 0; p < count; ++p) c[p] = std::round(noise(gen)) / 4.0f;
+      EXPECT_EQ(best_score(c.data(), power.data(), 1024, count),
+                best_score_portable(c.data(), power.data(), 1024, count))
+          << count;
+      c[count / 2] = std::nanf("");
+      EXPECT_EQ(best_score(c.data(), power.data(), 1024, count), count / 2);
+      EXPECT_EQ(best_score_portable(c.data(), power.data(), 1024, count), count / 2);
+    }
+  }
+}
+
+std::size_t best_of(WindowSearch& search, const float* seg, std::size_t seg_len, const float* ref) {
+  std::copy(seg, seg + seg_len, search.segment());
+  return search.best(seg_len, ref);
+}
+
 TEST(WindowSearch, BestNormalisedCorrelation) {
   std::mt19937 gen(5);
   std::normal_distribution<float> noise;
@@ -143,9 +173,9 @@ TEST(WindowSearch, BestNormalisedCorrelation) {
   // The reference is the window at 700, scaled: it scores best there.
   std::vector<float> ref(seg.begin() + 700, seg.begin() + 1724);
   for (float& v : ref) v *= 0.3f;
-  EXPECT_EQ(search.best(seg.data(), seg.size(), ref.data()), 700u);
+  EXPECT_EQ(best_of(search, seg.data(), seg.size(), ref.data()), 700u);
   // A shorter segment has fewer candidates.
-  EXPECT_EQ(search.best(seg.data() + 600, 1200, ref.data()), 100u);
+  EXPECT_EQ(best_of(search, seg.data() + 600, 1200, ref.data()), 100u);
 }
 
 TEST(WindowSearch, SilentWindowsScoreExactlyZeroAndTheFirstWins) {
@@ -157,14 +187,14 @@ TEST(WindowSearch, SilentWindowsScoreExactlyZeroAndTheFirstWins) {
   std::uniform_real_distribution<float> loud(100.0f, 1000.0f);
   for (std::size_t i = 0; i < 300; ++i) seg[i] = loud(gen);
   WindowSearch search(1024, 2048);
-  EXPECT_EQ(search.best(seg.data(), seg.size(), ref.data()), 300u);
+  EXPECT_EQ(best_of(search, seg.data(), seg.size(), ref.data()), 300u);
 }
 
 TEST(WindowSearch, NanScoresCountAsTheLargest) {
   std::vector<float> seg(2048, 0.5f), ref(1024, 0.5f);
   seg[1500] = std::nanf("");
   WindowSearch search(1024, 2048);
-  EXPECT_EQ(search.best(seg.data(), seg.size(), ref.data()), 477u);  // the first window holding it
+  EXPECT_EQ(best_of(search, seg.data(), seg.size(), ref.data()), 477u);  // the first window holding it
 }
 
 }  // namespace
