@@ -22,9 +22,10 @@ namespace {
 using Floats = py::array_t<float, py::array::c_style | py::array::forcecast>;
 using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// The folder of this module's file, made absolute, asked afresh each time.
-std::string here() {
-  py::object file = py::module_::import("soundwarp").attr("__file__");
+// The folder of the module's file, made absolute, asked afresh on each call;
+// `name` is the name the module was imported under.
+std::string folder_of(const std::string& name) {
+  py::object file = py::module_::import("sys").attr("modules")[py::str(name)].attr("__file__");
   py::object path = py::module_::import("os.path");
   return ox::bind::to_path(path.attr("dirname")(path.attr("abspath")(file)));
 }
@@ -75,22 +76,21 @@ soundwarp::Curve curve_of(py::handle pts) {
   return curve;
 }
 
-std::string ffmpeg() { return soundwarp::ffmpeg_program(here()); }
-
-std::vector<std::int64_t> streams(py::handle path) {
-  const std::string p = ox::bind::to_path(path), dir = here();
+std::vector<std::int64_t> streams(py::handle path, const std::string& here) {
+  const std::string p = ox::bind::to_path(path);
   py::gil_scoped_release unlocked;
-  return soundwarp::streams(p, dir);
+  return soundwarp::streams(p, here);
 }
 
-Floats decode(py::handle path, py::handle start, py::handle end, py::handle st) {
-  const std::string p = ox::bind::to_path(path), dir = here();
+Floats decode(py::handle path, py::handle start, py::handle end, py::handle st,
+              const std::string& here) {
+  const std::string p = ox::bind::to_path(path);
   const double from = real(start), to = real(end);
   const std::vector<std::int64_t> counts = stream_list(st);
   soundwarp::Audio audio;
   {
     py::gil_scoped_release unlocked;
-    audio = soundwarp::decode(p, from, to, counts, dir);
+    audio = soundwarp::decode(p, from, to, counts, here);
   }
   return to_array(std::move(audio));
 }
@@ -127,7 +127,7 @@ void write_wav(py::handle path, py::handle y) {
 }
 
 py::dict render(py::handle media, py::handle in_s, py::handle out_s, py::handle pts,
-                py::handle dst, py::handle use) {
+                py::handle dst, py::handle use, const std::string& here) {
   soundwarp::RenderRequest request;
   request.media = ox::bind::to_path(media);
   request.in_s = real(in_s);
@@ -138,11 +138,10 @@ py::dict render(py::handle media, py::handle in_s, py::handle out_s, py::handle 
     py::gil_scoped_acquire locked;
     return curve_of(pts);
   };
-  const std::string dir = here();
   soundwarp::RenderResult result;
   {
     py::gil_scoped_release unlocked;
-    result = soundwarp::render(request, dir);
+    result = soundwarp::render(request, here);
   }
   py::dict record;
   record["ok"] = result.ok;
@@ -163,10 +162,20 @@ OX_MODULE(soundwarp, m) {
   m.attr("N") = soundwarp::N;
   m.attr("HS") = soundwarp::HS;
   m.attr("TOL") = soundwarp::TOL;
-  m.def("_ffmpeg", &ffmpeg);
-  m.def("streams", &streams, "path"_a);
-  m.def("decode", &decode, "path"_a, "start"_a, "end"_a, "st"_a);
+  // The tool lookup needs the module's folder, found through its name.
+  const std::string name = m.attr("__name__").cast<std::string>();
+  auto here = [name] { return folder_of(name); };
+  m.def("_ffmpeg", [here] { return soundwarp::ffmpeg_program(here()); });
+  m.def("streams", [here](py::handle path) { return streams(path, here()); }, "path"_a);
+  m.def("decode",
+        [here](py::handle path, py::handle start, py::handle end, py::handle st) {
+          return decode(path, start, end, st, here());
+        },
+        "path"_a, "start"_a, "end"_a, "st"_a);
   m.def("stretch", &stretch, "x"_a, "pts"_a);
   m.def("write_wav", &write_wav, "path"_a, "y"_a);
-  m.def("render", &render, "media"_a, "in_s"_a, "out_s"_a, "pts"_a, "dst"_a, "use"_a = 0);
+  m.def("render",
+        [here](py::handle media, py::handle in_s, py::handle out_s, py::handle pts, py::handle dst,
+               py::handle use) { return render(media, in_s, out_s, pts, dst, use, here()); },
+        "media"_a, "in_s"_a, "out_s"_a, "pts"_a, "dst"_a, "use"_a = 0);
 }

@@ -106,8 +106,9 @@ def test_curve_ending_at_zero(no_private_ffmpeg, media, tmp_path):
 
 def test_errors_propagate(no_private_ffmpeg, media, tmp_path):
     path = media("mono")
-    with pytest.raises(IndexError):
-        soundwarp.render(path, 0, 1, [], tmp_path / "o.wav")
+    for pts in ([], [[0, 0], [1]]):
+        with pytest.raises(IndexError):
+            soundwarp.render(path, 0, 1, pts, tmp_path / "o.wav")
     with pytest.raises(ValueError):
         soundwarp.render(path, 0, 1, [[0, 0], [float("nan"), 1]], tmp_path / "o.wav")
     with pytest.raises(FileNotFoundError):
