@@ -20,7 +20,6 @@ using namespace py::literals;
 namespace {
 
 using Floats = py::array_t<float, py::array::c_style | py::array::forcecast>;
-using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 // The folder of the module's file, made absolute, asked afresh on each call;
 // `name` is the name the module was imported under.
@@ -107,23 +106,26 @@ Floats stretch(py::handle x, py::handle pts) {
   return to_array(std::move(y));
 }
 
+template <class T>
+void write_wav_as(const std::string& path, py::handle y) {
+  auto a = py::array_t<T, py::array::c_style | py::array::forcecast>::ensure(y);
+  if (!a) throw py::error_already_set();
+  py::gil_scoped_release unlocked;
+  soundwarp::write_wav(path, a.data(), static_cast<std::size_t>(a.shape(0)),
+                       static_cast<std::size_t>(a.shape(1)));
+}
+
+// float32 arrays are converted in float32, everything else in float64.
 void write_wav(py::handle path, py::handle y) {
   const std::string p = ox::bind::to_path(path);
   py::object a = py::module_::import("numpy").attr("asarray")(y);
-  if (a.attr("ndim").cast<int>() < 2) throw ox::Error::index("tuple index out of range");
-  if (a.attr("ndim").cast<int>() > 2) throw ox::Error::value("expected a two-dimensional array");
-  if (py::str(a.attr("dtype").attr("name")).cast<std::string>() == "float32") {
-    Floats f = Floats::ensure(a);
-    py::gil_scoped_release unlocked;
-    soundwarp::write_wav(p, f.data(), static_cast<std::size_t>(f.shape(0)),
-                         static_cast<std::size_t>(f.shape(1)));
-  } else {
-    Doubles d = Doubles::ensure(a);
-    if (!d) throw py::error_already_set();
-    py::gil_scoped_release unlocked;
-    soundwarp::write_wav(p, d.data(), static_cast<std::size_t>(d.shape(0)),
-                         static_cast<std::size_t>(d.shape(1)));
-  }
+  const int ndim = a.attr("ndim").cast<int>();
+  if (ndim < 2) throw ox::Error::index("tuple index out of range");
+  if (ndim > 2) throw ox::Error::value("expected a two-dimensional array");
+  if (a.attr("dtype").attr("name").cast<std::string>() == "float32")
+    write_wav_as<float>(p, a);
+  else
+    write_wav_as<double>(p, a);
 }
 
 py::dict render(py::handle media, py::handle in_s, py::handle out_s, py::handle pts,
