@@ -1,0 +1,44 @@
+#include "soundwarp/tools.hpp"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/files.hpp"
+#include "common/paths.hpp"
+
+namespace soundwarp {
+
+namespace {
+
+constexpr std::string_view kFfmpegExe = "ffmpeg.exe";
+constexpr std::string_view kFfprobeExe = "ffprobe.exe";
+
+// Any file-system entry of that name, as os.path.exists sees it.
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(ox::fs_path(path), ec);
+}
+
+}  // namespace
+
+std::string ffmpeg_program(std::string_view here) {
+  const std::string candidates[] = {
+      ox::path_join(ox::env_get("LOCALAPPDATA"), "Oxtavel", "ffmpeg", kFfmpegExe),
+      ox::path_join(here, kFfmpegExe),
+  };
+  for (const std::string& c : candidates)
+    if (exists(c)) return c;
+  return "ffmpeg";
+}
+
+std::string ffprobe_for(const std::string& ffmpeg) {
+  if (!ffmpeg.ends_with(kFfmpegExe)) return "ffprobe";
+  std::string probe;
+  std::size_t from = 0;
+  for (std::size_t at; (at = ffmpeg.find(kFfmpegExe, from)) != std::string::npos;
+       from = at + kFfmpegExe.size())
+    probe.append(ffmpeg, from, at - from).append(kFfprobeExe);
+  return probe.append(ffmpeg, from);
+}
+
+}  // namespace soundwarp
