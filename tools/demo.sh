@@ -3,4 +3,4 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/tools/setup.sh" >/dev/null
-PYTHONPATH="$top/build/python" /usr/bin/python3 "$top/tools/demo.py"
+PYTHONPATH="$top/build/python" OX_BIN_DIR="$top/build/bin" /usr/bin/python3 "$top/remap/demo.py"
