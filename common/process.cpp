@@ -1,6 +1,7 @@
 #include "common/process.hpp"
 
 #include "common/error.hpp"
+#include "common/process_state.hpp"
 #include "common/pytext.hpp"
 
 namespace ox {
@@ -43,6 +44,17 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
   }
   return out;
 }
+
+Child::~Child() {
+  if (!state_->status) {
+    kill();
+    wait();
+  }
+}
+
+std::string Child::out() const { return state_->output.text(0); }
+
+std::string Child::err() const { return state_->output.text(1); }
 
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
   Child child(argv, options.out, options.err);

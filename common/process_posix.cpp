@@ -9,48 +9,22 @@
 
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "common/error.hpp"
 #include "common/process.hpp"
+#include "common/process_state.hpp"
 
 extern char** environ;
 
 namespace ox {
 
-struct Child::State {
-  pid_t pid = -1;
-  std::optional<int> status;
-  std::thread drains[2];
-  mutable std::mutex mutex;
-  std::string captured[2];
-
-  ~State() {
-    for (auto& t : drains)
-      if (t.joinable()) t.join();
-  }
-
-  void drain(int fd, int which) {
-    char buf[1 << 16];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      std::lock_guard lock(mutex);
-      captured[which].append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-  }
-
-  void reaped(int raw) {
-    status = WIFSIGNALED(raw) ? -WTERMSIG(raw) : WEXITSTATUS(raw);
-    for (auto& t : drains)
-      if (t.joinable()) t.join();
-  }
-};
-
 namespace {
+
+void reaped(Child::State& s, int raw) {
+  s.status = WIFSIGNALED(raw) ? -WTERMSIG(raw) : WEXITSTATUS(raw);
+  s.output.join();
+}
 
 struct SpawnPlan {
   posix_spawn_file_actions_t actions;
@@ -98,14 +72,16 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
     p[1] = -1;
     int fd = p[0];
     p[0] = -1;
-    state_->drains[which] = std::thread([s = state_.get(), fd, which] { s->drain(fd, which); });
-  }
-}
-
-Child::~Child() {
-  if (!state_->status) {
-    kill();
-    wait();
+    state_->output.start(which, [fd](auto append) {
+      char buf[1 << 16];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        append(buf, static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+    });
   }
 }
 
@@ -113,7 +89,7 @@ std::optional<int> Child::poll() {
   if (state_->status) return state_->status;
   int raw = 0;
   pid_t r = ::waitpid(state_->pid, &raw, WNOHANG);
-  if (r == state_->pid) state_->reaped(raw);
+  if (r == state_->pid) reaped(*state_, raw);
   return state_->status;
 }
 
@@ -124,7 +100,7 @@ std::optional<int> Child::wait(std::optional<double> timeout) {
     pid_t r;
     do r = ::waitpid(state_->pid, &raw, 0);
     while (r < 0 && errno == EINTR);
-    if (r == state_->pid) state_->reaped(raw);
+    if (r == state_->pid) reaped(*state_, raw);
     return state_->status;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -155,16 +131,6 @@ std::optional<int> Child::wait(std::optional<double> timeout) {
 
 void Child::kill() {
   if (!state_->status) ::kill(state_->pid, SIGKILL);
-}
-
-std::string Child::out() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->captured[0];
-}
-
-std::string Child::err() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->captured[1];
 }
 
 }  // namespace ox

@@ -8,44 +8,21 @@
 
 #include "common/error.hpp"
 #include "common/process.hpp"
+#include "common/process_state.hpp"
 #include "common/wintext.hpp"
 
 namespace ox {
 
-struct Child::State {
-  HANDLE process = nullptr;
-  std::optional<int> status;
-  std::thread drains[2];
-  mutable std::mutex mutex;
-  std::string captured[2];
-
-  ~State() {
-    for (auto& t : drains)
-      if (t.joinable()) t.join();
-  }
-
-  void drain(HANDLE h, int which) {
-    char buf[1 << 16];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
-      std::lock_guard lock(mutex);
-      captured[which].append(buf, n);
-    }
-    CloseHandle(h);
-  }
-
-  void ended() {
-    DWORD code = 0;
-    GetExitCodeProcess(process, &code);
-    status = static_cast<int>(code);
-    for (auto& t : drains)
-      if (t.joinable()) t.join();
-    CloseHandle(process);
-    process = nullptr;
-  }
-};
-
 namespace {
+
+void ended(Child::State& s) {
+  DWORD code = 0;
+  GetExitCodeProcess(s.process, &code);
+  s.status = static_cast<int>(code);
+  s.output.join();
+  CloseHandle(s.process);
+  s.process = nullptr;
+}
 
 // Windows error codes that the host maps onto errno values for OSError.
 int errno_of(DWORD code) {
@@ -137,41 +114,29 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
     h.our_side[which] = nullptr;
     CloseHandle(h.child_side[which]);
     h.child_side[which] = nullptr;
-    state_->drains[which] = std::thread([s = state_.get(), ours, which] { s->drain(ours, which); });
-  }
-}
-
-Child::~Child() {
-  if (!state_->status) {
-    kill();
-    wait();
+    state_->output.start(which, [ours](auto append) {
+      char buf[1 << 16];
+      DWORD n = 0;
+      while (ReadFile(ours, buf, sizeof buf, &n, nullptr) && n > 0) append(buf, n);
+      CloseHandle(ours);
+    });
   }
 }
 
 std::optional<int> Child::poll() {
-  if (!state_->status && WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0) state_->ended();
+  if (!state_->status && WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0) ended(*state_);
   return state_->status;
 }
 
 std::optional<int> Child::wait(std::optional<double> timeout) {
   if (state_->status) return state_->status;
   DWORD ms = timeout ? static_cast<DWORD>(*timeout * 1000) : INFINITE;
-  if (WaitForSingleObject(state_->process, ms) == WAIT_OBJECT_0) state_->ended();
+  if (WaitForSingleObject(state_->process, ms) == WAIT_OBJECT_0) ended(*state_);
   return state_->status;
 }
 
 void Child::kill() {
   if (!state_->status) TerminateProcess(state_->process, 1);
-}
-
-std::string Child::out() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->captured[0];
-}
-
-std::string Child::err() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->captured[1];
 }
 
 }  // namespace ox

@@ -95,7 +95,10 @@ void require_utf8(std::string_view s) {
   }
 }
 
-std::string utf8_ignore(std::string_view s) {
+namespace {
+
+// Valid UTF-8 kept; each maximal bad subpart replaced by `with`.
+std::string decode_lossy(std::string_view s, std::string_view with) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -103,11 +106,17 @@ std::string utf8_ignore(std::string_view s) {
     std::size_t bad = 0;
     const char* reason = nullptr;
     std::size_t n = decode_one(s, i, cp, bad, reason);
-    if (n) out.append(s.substr(i, n));
+    out.append(n ? s.substr(i, n) : with);
     i += n ? n : bad;
   }
   return out;
 }
+
+}  // namespace
+
+std::string utf8_ignore(std::string_view s) { return decode_lossy(s, ""); }
+
+std::string utf8_replace(std::string_view s) { return decode_lossy(s, "\xef\xbf\xbd"); }
 
 std::string str_repr(std::string_view s) {
   bool has_single = s.find('\'') != std::string_view::npos;
@@ -160,21 +169,6 @@ std::vector<std::string> split_ws(std::string_view s) {
     i = j;
   }
   return parts;
-}
-
-std::string utf8_replace(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    std::size_t bad = 0;
-    const char* reason = nullptr;
-    std::size_t n = decode_one(s, i, cp, bad, reason);
-    if (n) out.append(s.substr(i, n));
-    else out += "\xef\xbf\xbd";
-    i += n ? n : bad;
-  }
-  return out;
 }
 
 std::string_view strip_ws(std::string_view s) {

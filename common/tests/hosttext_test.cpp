@@ -34,46 +34,20 @@ TEST(Utf8Replace, EachBadSubpartBecomesOneReplacementCharacter) {
   EXPECT_EQ(ox::utf8_replace("\xed\xa0\x80"), "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd");  // surrogate
 }
 
-TEST(HostFloat, AcceptsWhatTheHostsFloatAcceptsToo) {
-  struct Case {
-    const char* text;
-    double value;
-  } cases[] = {{"25", 25.0},       {" 23.976\n", 23.976}, {"\xc2\xa0" "24", 24.0}, {"+1e3", 1000.0}, {"-.5", -0.5},
-               {"5.", 5.0},        {"1_000.5", 1000.5},   {"1e999", HUGE_VAL}, {"1e-400", 0.0},
-               {"-Infinity", -HUGE_VAL}, {"INF", HUGE_VAL}};
-  for (const Case& c : cases) EXPECT_EQ(ox::float_from_text(c.text), c.value) << c.text;
-  EXPECT_TRUE(std::isnan(ox::float_from_text("nan")));
-}
-
-TEST(HostFloat, RejectsOtherTextWithTheHostsMessage) {
-  for (const char* text : {"", " ", "abc", "N/A", "1e", ".", "1_", "_1", "1__0", "0x10", "nan(1)", "1,5", "--1"}) {
-    try {
-      ox::float_from_text(text);
-      ADD_FAILURE() << text;
-    } catch (const ox::Error& e) {
-      EXPECT_EQ(e.kind(), ox::ErrorKind::ValueError);
-    }
-  }
-  try {
-    ox::float_from_text("abc");
-  } catch (const ox::Error& e) {
-    EXPECT_EQ(e.text(), "could not convert string to float: 'abc'");
-  }
-}
-
-
 TEST(HostFloat, ReadsWhatTheHostReads) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"1.5", 1.5}, {" -2 ", -2.0}, {"+3e2", 300.0}, {"1_000.5", 1000.5}, {".5", 0.5},
-               {"5.", 5.0},  {"1e400", INFINITY}, {"-Infinity", -INFINITY}, {"1e-400", 0.0}};
+  } cases[] = {{"1.5", 1.5},          {" -2 ", -2.0},         {"+3e2", 300.0},     {"1_000.5", 1000.5},
+               {".5", 0.5},           {"-.5", -0.5},          {"5.", 5.0},         {" 23.976\n", 23.976},
+               {"\xc2\xa0" "24", 24.0}, {"1e400", INFINITY},   {"-Infinity", -INFINITY}, {"INF", INFINITY},
+               {"1e-400", 0.0}};
   for (const Case& c : cases) EXPECT_EQ(ox::float_from_text(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isnan(ox::float_from_text("nan")));
 }
 
 TEST(HostFloat, RefusesWhatTheHostRefuses) {
-  for (const char* text : {"", " ", "x", "1_", "_1", "1__0", "1e", "0x10", "1,5", "nan(1)"}) {
+  for (const char* text : {"", " ", "x", "N/A", ".", "1_", "_1", "1__0", "1e", "0x10", "1,5", "nan(1)", "--1"}) {
     try {
       ox::float_from_text(text);
       ADD_FAILURE() << text;
