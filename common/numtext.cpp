@@ -194,7 +194,7 @@ bool plain_decimal(std::string_view s) {
 
 }  // namespace
 
-double float_from_text(std::string_view text) {
+std::optional<double> read_float(std::string_view text) {
   std::string_view s = strip_ws(text);
   double value = 0.0;
   if (special_float(s, value)) return value;
@@ -215,7 +215,21 @@ double float_from_text(std::string_view text) {
       return value;
     }
   }
-  throw Error::value("could not convert string to float: " + str_repr(text));
+  return std::nullopt;
+}
+
+double float_from_text(std::string_view text) {
+  std::optional<double> value = read_float(text);
+  if (!value) throw Error::value("could not convert string to float: " + str_repr(text));
+  return *value;
+}
+
+std::optional<std::int64_t> read_int(std::string_view text) {
+  try {
+    return int_from_text(text);
+  } catch (const Error&) {
+    return std::nullopt;
+  }
 }
 
 std::int64_t int_from_text(std::string_view text) {

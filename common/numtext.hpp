@@ -1,6 +1,7 @@
 #pragma once
 // Number text exactly as the host writes it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,14 @@ bool exact_equal(std::int64_t v, double d);
 // "inf", "infinity" and "nan" in any case; ValueError "could not convert
 // string to float: '...'" otherwise.
 double float_from_text(std::string_view text);
+// The same reading, nullopt where float() raises.
+std::optional<double> read_float(std::string_view text);
 
 // int(text) in base 10: blanks around, a sign, "_" between digits; ValueError
 // "invalid literal for int() with base 10: '...'" otherwise, OverflowError
 // beyond 64 bits.
 std::int64_t int_from_text(std::string_view text);
+// The same reading, nullopt where int() raises or the value leaves 64 bits.
+std::optional<std::int64_t> read_int(std::string_view text);
 
 }  // namespace ox

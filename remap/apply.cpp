@@ -47,7 +47,7 @@ double source_length(std::string_view s, std::string_view clip, double given) {
   if (auto old = kTimeRemappingRef.find(clip)) {
     std::string_view remap = text_of(s, block(s, "TimeRemapping", old->group));
     std::string_view param = text_of(s, block(s, "TimeComponentParam", group_or_fail(kKeyframesRef, remap)));
-    return to_float(group_or_fail(kUpperBound, param));
+    return ox::float_from_text(group_or_fail(kUpperBound, param));
   }
   std::int64_t out = tick_of(group_or_fail(kOutPoint, clip));
   std::int64_t in = tick_of(group_or_fail(kInPoint, clip));
@@ -58,7 +58,7 @@ double source_length(std::string_view s, std::string_view clip, double given) {
 std::int64_t next_id(std::string_view s) {
   std::int64_t top = -1;
   kObjectId.each(s, [&](const Match& m) {
-    auto id = parse_int(m.group);
+    auto id = ox::read_int(m.group);
     if (!id) throw ox::Error(ox::ErrorKind::OverflowError, "object id too large");
     top = std::max(top, *id);
   });

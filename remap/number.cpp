@@ -21,33 +21,6 @@ std::int64_t checked_add(std::int64_t a, std::int64_t b) {
   return a + b;
 }
 
-// Digits with single underscores between them, underscores dropped.
-std::optional<std::string> plain_digits(std::string_view s, bool allow_point) {
-  std::string out;
-  char prev = '_';
-  for (char c : s) {
-    if (c == '_') {
-      if (prev < '0' || prev > '9') return std::nullopt;
-    } else {
-      if (prev == '_' && !out.empty() && !(c >= '0' && c <= '9')) return std::nullopt;
-      bool digit = c >= '0' && c <= '9';
-      if (!digit && !(allow_point && (c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')))
-        return std::nullopt;
-      out += c;
-    }
-    prev = c;
-  }
-  if (prev == '_') return std::nullopt;
-  return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != b[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 double Number::to_double() const { return is_int() ? static_cast<double>(as_int()) : as_float(); }
@@ -141,65 +114,8 @@ double true_divide(std::int64_t a, std::int64_t b) {
 ox::Error tick_overflow() { return {ox::ErrorKind::OverflowError, "int too large: a tick must fit in 64 bits"}; }
 
 std::int64_t tick_of(std::string_view digits) {
-  auto v = parse_int(digits);
+  auto v = ox::read_int(digits);
   if (!v) throw tick_overflow();
-  return *v;
-}
-
-std::optional<std::int64_t> parse_int(std::string_view text) {
-  std::string_view s = ox::strip_ws(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  if (s.empty() || s[0] == '_') return std::nullopt;
-  auto digits = plain_digits(s, false);
-  if (!digits || digits->empty()) return std::nullopt;
-  std::uint64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), magnitude);
-  if (ec != std::errc() || end != digits->data() + digits->size()) return std::nullopt;
-  if (negative) {
-    if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1) return std::nullopt;
-    return static_cast<std::int64_t>(0 - magnitude);
-  }
-  if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-  return static_cast<std::int64_t>(magnitude);
-}
-
-std::optional<double> parse_float(std::string_view text) {
-  std::string_view s = ox::strip_ws(text);
-  bool negative = false;
-  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-    negative = s[0] == '-';
-    s.remove_prefix(1);
-  }
-  double value;
-  if (iequals(s, "inf") || iequals(s, "infinity")) {
-    value = std::numeric_limits<double>::infinity();
-  } else if (iequals(s, "nan")) {
-    value = std::numeric_limits<double>::quiet_NaN();
-  } else {
-    if (s.empty() || s[0] == '_') return std::nullopt;
-    auto digits = plain_digits(s, true);
-    if (!digits || digits->empty() || (*digits)[0] == '+' || (*digits)[0] == '-') return std::nullopt;
-    auto [end, ec] = std::from_chars(digits->data(), digits->data() + digits->size(), value);
-    if (end != digits->data() + digits->size()) return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-      // from_chars leaves the value alone here; the host rounds to 0 or inf.
-      std::size_t e = digits->find_first_of("eE");
-      bool tiny = e != std::string::npos && digits->find('-', e) != std::string::npos;
-      value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (ec != std::errc()) {
-      return std::nullopt;
-    }
-  }
-  return negative ? -value : value;
-}
-
-double to_float(std::string_view text) {
-  auto v = parse_float(text);
-  if (!v) throw ox::Error::value("could not convert string to float: " + ox::str_repr(text));
   return *v;
 }
 

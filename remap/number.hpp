@@ -58,12 +58,4 @@ ox::Error tick_overflow();
 // int(text) of a tick written as -?\d+; OverflowError beyond 64 bits.
 std::int64_t tick_of(std::string_view digits);
 
-// int(text) and float(text): surrounding white space, a sign and single
-// underscores between digits allowed; nullopt where the host raises
-// ValueError (or, for int, where the value leaves 64 bits).
-std::optional<std::int64_t> parse_int(std::string_view text);
-std::optional<double> parse_float(std::string_view text);
-// float(text), raising the host's ValueError.
-double to_float(std::string_view text);
-
 }  // namespace remap

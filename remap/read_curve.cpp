@@ -70,9 +70,9 @@ std::vector<KeyframeRow> parse_rows(std::string_view text) {
     std::size_t c1 = row.find(','), c2 = c1 == npos ? npos : row.find(',', c1 + 1);
     if (c2 == npos) continue;
     std::size_t c3 = std::min(row.find(',', c2 + 1), row.size());
-    auto time = parse_int(row.substr(0, c1));
-    auto source = parse_float(row.substr(c1 + 1, c2 - c1 - 1));
-    auto type = parse_int(row.substr(c2 + 1, c3 - c2 - 1));
+    auto time = ox::read_int(row.substr(0, c1));
+    auto source = ox::read_float(row.substr(c1 + 1, c2 - c1 - 1));
+    auto type = ox::read_int(row.substr(c2 + 1, c3 - c2 - 1));
     if (time && source && type) rows.push_back({*time, *source, *type});
   }
   return rows;
@@ -100,7 +100,7 @@ CurveReading read_curve(const std::string& src, std::optional<std::int64_t> star
   std::erase_if(rows, [](const KeyframeRow& r) { return r.time < 0; });
   if (rows.size() < 2) return {};
   auto ub = upper_bound.find(param);
-  const double src_len = ub ? to_float(ub->group) : rows.back().source;
+  const double src_len = ub ? ox::float_from_text(ub->group) : rows.back().source;
   if (!(src_len > 0)) return {};
   const std::int64_t total = subtract(rows.back().time, rows.front().time).as_int();
   if (total <= 0) return {};

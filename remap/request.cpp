@@ -4,6 +4,7 @@
 
 #include "common/error.hpp"
 #include "common/files.hpp"
+#include "common/numtext.hpp"
 #include "common/pytext.hpp"
 
 namespace remap {
@@ -22,7 +23,7 @@ std::string type_name(const ox::Json& v) {
 }
 
 double big_int_value(const ox::BigInt& i) {
-  auto v = parse_float(i.digits);
+  auto v = ox::read_float(i.digits);
   if (!v || std::isinf(*v)) throw ox::Error(ox::ErrorKind::OverflowError, "int too large to convert to float");
   return *v;
 }

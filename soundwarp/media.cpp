@@ -17,30 +17,6 @@ static_assert(std::endian::native == std::endian::little, "ffmpeg's f32le is rea
 
 namespace {
 
-// int(piece) for the plain decimal text a probe prints: optional sign, ASCII
-// digits with single underscores between them.
-std::optional<std::int64_t> parse_int(std::string_view piece) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
-  if (i == piece.size()) return std::nullopt;
-  std::int64_t value = 0;
-  bool digit_before = false;
-  for (; i < piece.size(); ++i) {
-    char c = piece[i];
-    if (c == '_' && digit_before && i + 1 < piece.size()) {
-      digit_before = false;
-      continue;
-    }
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value > (INT64_MAX - (c - '0')) / 10) return std::nullopt;
-    value = value * 10 + (c - '0');
-    digit_before = true;
-  }
-  if (!digit_before) return std::nullopt;
-  return negative ? -value : value;
-}
-
 std::string captured_output(const std::vector<std::string>& argv) {
   ox::RunOptions options;
   options.err = ox::Output::Inherit;
@@ -61,7 +37,7 @@ std::vector<std::int64_t> streams(const std::string& path, std::string_view here
   }
   std::vector<std::int64_t> counts;
   for (const std::string& piece : ox::split_ws(out)) {
-    std::optional<std::int64_t> n = parse_int(piece);
+    std::optional<std::int64_t> n = ox::read_int(piece);
     if (!n) return {};
     counts.push_back(*n);
   }

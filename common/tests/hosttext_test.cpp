@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "common/error.hpp"
 
@@ -85,6 +86,32 @@ TEST(Chars, CountsCharactersNotBytes) {
   EXPECT_EQ(ox::last_chars("", 3), "");
   EXPECT_EQ(ox::first_chars("\xc3\xa9\xc3\xa9x", 2), "\xc3\xa9\xc3\xa9");
   EXPECT_EQ(ox::first_chars("ab", 5), "ab");
+}
+
+TEST(HostInt, OptionalReading) {
+  EXPECT_EQ(ox::read_int(" 12 "), 12);
+  EXPECT_EQ(ox::read_int("+1_000"), 1000);
+  EXPECT_EQ(ox::read_int("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  for (const char* bad : {"", "1.5", "1__0", "_1", "1_", "0x10", "- 1", "9223372036854775808"})
+    EXPECT_FALSE(ox::read_int(bad)) << bad;
+}
+
+TEST(HostFloat, OptionalReading) {
+  EXPECT_EQ(ox::read_float(" 4.0\n"), 4.0);
+  EXPECT_EQ(ox::read_float("-.5"), -0.5);
+  EXPECT_EQ(ox::read_float("1_0.2_5e1"), 102.5);
+  EXPECT_EQ(ox::read_float("1E+05"), 1e5);
+  EXPECT_EQ(ox::read_float("1e999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ox::read_float("1e-999"), 0.0);
+  EXPECT_EQ(ox::read_float("-Infinity"), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(*ox::read_float("nan")));
+  for (const char* bad : {"", "x", "1e", "1._5", "nan(1)", "+-1", "1 2", "0x1p3"}) EXPECT_FALSE(ox::read_float(bad)) << bad;
+  try {
+    ox::float_from_text("abc");
+    FAIL();
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.report(), "ValueError: could not convert string to float: 'abc'");
+  }
 }
 
 }  // namespace

@@ -55,31 +55,5 @@ TEST(Number, TrueDivisionRoundsTheExactQuotientOnce) {
   EXPECT_THROW(true_divide(1, 0), ox::Error);
 }
 
-TEST(Number, ParseIntAsTheHostsInt) {
-  EXPECT_EQ(parse_int(" 12 "), 12);
-  EXPECT_EQ(parse_int("+1_000"), 1000);
-  EXPECT_EQ(parse_int("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
-  for (const char* bad : {"", "1.5", "1__0", "_1", "1_", "0x10", "- 1", "9223372036854775808"})
-    EXPECT_FALSE(parse_int(bad)) << bad;
-}
-
-TEST(Number, ParseFloatAsTheHostsFloat) {
-  EXPECT_EQ(parse_float(" 4.0\n"), 4.0);
-  EXPECT_EQ(parse_float("-.5"), -0.5);
-  EXPECT_EQ(parse_float("1_0.2_5e1"), 102.5);
-  EXPECT_EQ(parse_float("1E+05"), 1e5);
-  EXPECT_EQ(parse_float("1e999"), std::numeric_limits<double>::infinity());
-  EXPECT_EQ(parse_float("1e-999"), 0.0);
-  EXPECT_EQ(parse_float("-Infinity"), -std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(*parse_float("nan")));
-  for (const char* bad : {"", "x", "1e", "1._5", "nan(1)", "+-1", "1 2", "0x1p3"}) EXPECT_FALSE(parse_float(bad)) << bad;
-  try {
-    to_float("abc");
-    FAIL();
-  } catch (const ox::Error& e) {
-    EXPECT_EQ(e.report(), "ValueError: could not convert string to float: 'abc'");
-  }
-}
-
 }  // namespace
 }  // namespace remap
