@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -50,11 +51,19 @@ std::string gzip_decompress(std::string_view data) {
     }
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) throw Error(ErrorKind::MemoryError, "");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
-    z.avail_in = static_cast<uInt>(rest.size());
+    constexpr std::size_t kSlice = std::size_t{1} << 30;  // zlib counts in 32 bits
+    std::size_t fed = 0;
+    auto feed = [&] {
+      std::size_t take = std::min(rest.size() - fed, kSlice);
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data() + fed));
+      z.avail_in = static_cast<uInt>(take);
+      fed += take;
+    };
+    feed();
     char buf[1 << 16];
     int rc;
     do {
+      if (z.avail_in == 0 && fed < rest.size()) feed();
       z.next_out = reinterpret_cast<Bytef*>(buf);
       z.avail_out = sizeof buf;
       rc = inflate(&z, Z_NO_FLUSH);
@@ -64,9 +73,9 @@ std::string gzip_decompress(std::string_view data) {
         throw Error(ErrorKind::BadGzipFile, "Error -3 while decompressing data: " + msg);
       }
       out.append(buf, sizeof buf - z.avail_out);
-      if (rc == Z_BUF_ERROR && z.avail_in == 0) break;
+      if (rc == Z_BUF_ERROR && z.avail_in == 0 && fed == rest.size()) break;
     } while (rc != Z_STREAM_END);
-    std::size_t used = rest.size() - z.avail_in;
+    std::size_t used = fed - z.avail_in;
     inflateEnd(&z);
     if (rc != Z_STREAM_END)
       throw Error(ErrorKind::EOFError, "Compressed file ended before the end-of-stream marker was reached");
@@ -83,16 +92,25 @@ std::string gzip_compress(std::string_view data, int level) {
   if (deflateInit2(&z, level, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Error(ErrorKind::MemoryError, "");
   std::string out;
-  out.resize(deflateBound(&z, data.size()) + 64);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  int rc = deflate(&z, Z_FINISH);
-  std::size_t n = out.size() - z.avail_out;
+  char buf[1 << 16];
+  int rc = Z_OK;
+  // zlib counts in 32 bits: the input goes in slices.
+  constexpr std::size_t kSlice = std::size_t{1} << 30;
+  do {
+    std::size_t take = std::min(data.size(), kSlice);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(take);
+    data.remove_prefix(take);
+    int flush = data.empty() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      rc = deflate(&z, flush);
+      out.append(buf, sizeof buf - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+  } while (!data.empty());
   deflateEnd(&z);
   if (rc != Z_STREAM_END) throw Error(ErrorKind::MemoryError, "");
-  out.resize(n);
   return out;
 }
 
