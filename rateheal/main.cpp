@@ -95,6 +95,11 @@ int end_interrupted() {
 
 int main(int argc, char** argv) {
   std::signal(SIGINT, on_interrupt);
+#ifndef _WIN32
+  // As in the host: a closed output pipe is a write error that the repair
+  // handles (stopping ffmpeg, removing its output), not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string> args = arguments(argc, argv);
   rateheal::Host host{program_file(args), [](const std::string& line) { write_line(stderr, line); }, interruptible_pause};
   try {

@@ -41,13 +41,13 @@ def test_fix_probe_and_restore_from_the_command_line(tmp_path):
 
 
 def test_the_result_line_escapes_the_backup_path(tmp_path):
-    folder = tmp_path / "prøve"
+    folder = tmp_path / "a\\prøve"
     folder.mkdir()
     proxy = make_proxy(folder / "clip.mp4", audio=False)
     done = program("fix", proxy, "24")
     assert done.returncode == 0, done.stderr
-    assert "pr\\u00f8ve_backup" in done.stdout
-    assert json.loads(done.stdout) == {"fixed": 1, "backup": str(tmp_path / "prøve_backup" / "clip.mp4")}
+    assert r"a\\pr\u00f8ve_backup" in done.stdout
+    assert json.loads(done.stdout) == {"fixed": 1, "backup": str(tmp_path / "a\\prøve_backup" / "clip.mp4")}
 
 
 @pytest.mark.parametrize("args, message", [
@@ -102,6 +102,32 @@ def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
     out, err = child.communicate(timeout=20)
     assert child.returncode == -signal.SIGINT
     assert out == "" and err.endswith("KeyboardInterrupt\n")
+    with pytest.raises(ProcessLookupError):
+        os.kill(int(pid_file.read_text()), 0)
+    assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
+    assert open(proxy, "rb").read() == before
+
+
+def test_a_closed_error_pipe_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
+    install = tmp_path / "install"
+    (install / "bin").mkdir(parents=True)
+    (install / "ffmpeg").mkdir()
+    shutil.copy(PROGRAM, install / "bin" / "rateheal")
+    pid_file = tmp_path / "pid"
+    script(install / "ffmpeg" / "ffmpeg.exe",
+           f'echo $$ > {pid_file}; for last; do :; done; printf x > "$last"; exec sleep 60\n')
+    proxy = make_proxy(tmp_path / "clip.mp4")
+    before = open(proxy, "rb").read()
+
+    child = subprocess.Popen([install / "bin" / "rateheal", "fix", proxy, "23.976"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert b"progress" in child.stderr.readline()
+    deadline = time.monotonic() + 20
+    while not pid_file.exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    child.stderr.close()
+    assert child.stdout.read() == b""
+    assert child.wait(timeout=20) == 1
     with pytest.raises(ProcessLookupError):
         os.kill(int(pid_file.read_text()), 0)
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
