@@ -28,11 +28,14 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void on_interrupt(int) { interrupted = true; }
 
-// Thrown from a pause when Ctrl+C came in: no handler of ordinary errors
-// catches it, so every clean-up on the way out runs.
+// Thrown from a pause or a write when Ctrl+C came in: no handler of ordinary
+// errors catches it, so every clean-up on the way out runs.
 struct Interrupted {};
 
+// Ctrl+C during a child run or a copy is seen at the next line written at the
+// latest, so that no result or error line follows it.
 void write_line(std::FILE* stream, const std::string& line) {
+  if (interrupted) throw Interrupted{};
   std::string text = line + "\n";
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
     throw ox::Error::os(errno ? errno : EIO);
