@@ -114,6 +114,16 @@ bool is_real_folder(const fs::path& p) {
 #endif
 }
 
+// Whether two path components name the same entry: Windows compares names
+// without regard to letter case.
+bool same_name(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+  return a == b;
+#endif
+}
+
 void remove_contents(const fs::path& dir) {
   std::vector<fs::path> children;
   std::error_code ec;
@@ -183,7 +193,7 @@ bool lies_within(const std::string& inner, const std::string& tree) {
     if (ec) return false;
     fs::path top = fs::canonical(ox::fs_path(tree), ec);
     if (ec) return false;
-    return std::mismatch(top.begin(), top.end(), in.begin(), in.end()).first == top.end();
+    return std::mismatch(top.begin(), top.end(), in.begin(), in.end(), same_name).first == top.end();
   } catch (const std::exception&) {
     return false;
   }

@@ -70,6 +70,26 @@ TEST_F(Folder, ListingAMissingFolderIsAnOSError) {
   }
 }
 
+TEST_F(Folder, WithinIsByTheFileSystemsNames) {
+  put("tree/a/file", "x");
+  put("treetop/file", "x");
+  struct Case {
+    const char *inner, *tree;
+    bool want;
+  } cases[] = {
+      {"tree/a", "tree", true},
+      {"tree", "tree", true},
+      {"tree/a/../a", "tree", true},
+      {"tree", "tree/a", false},
+      {"treetop", "tree", false},
+      {"missing", "tree", false},
+#ifdef _WIN32
+      {"TREE/A", "tree", true},  // names without regard to letter case
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(registrymend::lies_within(at(c.inner), at(c.tree)), c.want) << c.inner;
+}
+
 #ifndef _WIN32
 TEST_F(Folder, CopyKeepsModeAndTimesAndReplaces) {
   put("from", "registry bytes");
