@@ -11,6 +11,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <shellapi.h>
 
 #include "common/wintext.hpp"
 #endif
@@ -33,6 +34,23 @@ std::string program_folder(const char* argv0) {
 #endif
 }
 
+// The arguments as UTF-8; on Windows from the wide command line, since the
+// narrow one is in the ANSI code page.
+std::vector<std::string> arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> args;
+  for (int i = 0; wide && i < n; ++i) args.push_back(ox::wide_to_utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
 void write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
@@ -41,8 +59,10 @@ void write(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::string prog = ox::path_basename(argc > 0 ? argv[0] : "denoise");
+  std::vector<std::string> all = arguments(argc, argv);
+  std::string self = all.empty() ? "denoise" : all[0];
+  std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
+  std::string prog = ox::path_basename(self);
   auto parsed = denoise::parse_command(prog, args, denoise::terminal_columns());
   if (auto* exit = std::get_if<denoise::ParseExit>(&parsed)) {
     write(stdout, exit->out);
@@ -50,7 +70,7 @@ int main(int argc, char** argv) {
     return exit->status;
   }
   try {
-    denoise::Places places{program_folder(argc > 0 ? argv[0] : "denoise"), denoise::root_from_env()};
+    denoise::Places places{program_folder(self.c_str()), denoise::root_from_env()};
     write(stdout, denoise::run_command(places, std::get<denoise::Command>(parsed)));
     return 0;
   } catch (const ox::Error& e) {
