@@ -138,7 +138,8 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
     StreamJob job{path, sl[pos], static_cast<std::int64_t>(pos), start, dur, levels, out_dir, tag, ff, *df};
     return one_stream(job, limits);
   };
-  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task);
+  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task,
+                      limits.interrupt);
 }
 
 double range_length(double start, double end) {
