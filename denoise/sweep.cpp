@@ -9,7 +9,6 @@
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/paths.hpp"
-#include "common/numtext.hpp"
 #include "common/pytext.hpp"
 
 #ifdef _WIN32
