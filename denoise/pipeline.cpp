@@ -57,6 +57,11 @@ ox::RunResult run_captured(const std::vector<std::string>& argv, double timeout)
   return run_child(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
 }
 
+// Once the call is interrupted, a job starts no further step.
+void stop_if_interrupted(const Limits& limits) {
+  if (limits.interrupt && limits.interrupt->load()) throw Cancelled{};
+}
+
 // Suppresses the noise of `src` into `od`/in.wav and returns that path.
 std::string suppress(const StreamJob& job, const Level& level, const std::string& work,
                      const std::string& src, const Limits& limits) {
@@ -110,7 +115,9 @@ StreamResult one_stream(const StreamJob& job, const Limits& limits) {
 
   Cleaned result;
   for (const Level& level : job.levels) {
+    stop_if_interrupted(limits);
     std::string out = level.db > 0.05 ? suppress(job, level, work.path(), src, limits) : src;
+    stop_if_interrupted(limits);
     std::string dst = ox::path_join(job.out_dir, cleaned_name(job.tag, level.st, job.pos));
     render(job, level, out, dst, limits);
     auto same = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == level.st; });

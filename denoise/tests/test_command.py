@@ -145,7 +145,11 @@ def test_interrupt_ends_the_run_without_leaving_work(media, tmp_path, df_log, wo
         time.sleep(0.05)
     running = len(df_log())
     os.killpg(p.pid, signal.SIGINT)
-    out, err = p.communicate(timeout=30)
+    try:
+        out, err = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        raise
     assert (p.returncode, out, err) == (-signal.SIGINT, "", "KeyboardInterrupt\n")
     assert 0 < running and len(df_log()) < 8
     assert not [q for q in work_temp.iterdir() if q.name.startswith("oxdn_")]
