@@ -39,11 +39,7 @@ std::string utf8(const std::filesystem::path& p) {
 
 #ifdef _WIN32
 void delete_file(const std::string& path) {
-  if (!DeleteFileW(ox::utf8_to_wide(path).c_str())) {
-    DWORD code = GetLastError();
-    int err = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
-    throw ox::Error::os(err, path);
-  }
+  if (!DeleteFileW(ox::utf8_to_wide(path).c_str())) throw ox::Error::os(ox::errno_of_win32(GetLastError()), path);
 }
 #else
 void delete_file(const std::string& path) {
