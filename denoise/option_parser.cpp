@@ -5,7 +5,6 @@
 
 #include "common/error.hpp"
 #include "common/paths.hpp"
-#include "common/pytext.hpp"
 #include "common/numtext.hpp"
 #include "common/pytext.hpp"
 

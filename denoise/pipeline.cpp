@@ -11,9 +11,8 @@
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
+#include "denoise/child.hpp"
 #include "denoise/finish.hpp"
-#include "common/numtext.hpp"
-#include "common/pytext.hpp"
 #include "denoise/pool.hpp"
 #include "denoise/workdir.hpp"
 
@@ -27,11 +26,6 @@ std::optional<std::uintmax_t> file_size(const std::string& path) {
   std::uintmax_t size = std::filesystem::file_size(ox::fs_path(path), ec);
   if (ec) return std::nullopt;
   return size;
-}
-
-// A NUL would cut the text short where the system reads it.
-void require_no_nul(const std::string& text) {
-  if (text.find('\0') != std::string::npos) throw ox::Error::value("embedded null byte");
 }
 
 // The tag becomes part of a file name inside the output folder, never a path
@@ -59,8 +53,13 @@ void make_output_folder(const std::string& out_dir) {
   make_folders(ox::fs_path(out_dir));
 }
 
-ox::RunResult run_child(const std::vector<std::string>& argv, double timeout) {
-  return ox::run(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
+ox::RunResult run_captured(const std::vector<std::string>& argv, double timeout) {
+  return run_child(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
+}
+
+// Once the call is interrupted, a job starts no further step.
+void stop_if_interrupted(const Limits& limits) {
+  if (limits.interrupt && limits.interrupt->load()) throw Cancelled{};
 }
 
 // Suppresses the noise of `src` into `od`/in.wav and returns that path.
@@ -70,7 +69,7 @@ std::string suppress(const StreamJob& job, const Level& level, const std::string
   name += level.st ? std::to_string(*level.st) : "None";
   std::string od = ox::path_join(work, name);
   make_new_folder(od);
-  ox::RunResult r = run_child({job.df, "-D", "-a", ox::float_repr(level.db), "-o", od, src}, limits.suppress);
+  ox::RunResult r = run_captured({job.df, "-D", "-a", ox::float_repr(level.db), "-o", od, src}, limits.suppress);
   std::string out = ox::path_join(od, "in.wav");
   if (r.status != 0 || !std::filesystem::exists(ox::fs_path(out)))
     throw ox::Error::runtime("deep-filter failed: " + std::string(ox::last_chars(ox::utf8_ignore(r.err), 300)));
@@ -84,7 +83,7 @@ void render(const StreamJob& job, const Level& level, const std::string& out, co
   std::string pad = pad_stage(job.dur);
   std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
   for (const std::string& chain : {first, pad}) {
-    ox::RunResult r = run_child({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", out, "-af", chain,
+    ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", out, "-af", chain,
                                  "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a", "pcm_s24le", dst},
                                 limits.render);
     std::optional<std::uintmax_t> size = file_size(dst);
@@ -107,7 +106,7 @@ std::string cleaned_name(const std::string& tag, std::optional<std::int64_t> st,
 StreamResult one_stream(const StreamJob& job, const Limits& limits) {
   WorkFolder work("oxdn_");
   std::string src = ox::path_join(work.path(), "in.wav");
-  run_child({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
+  run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
              "-t", ox::fixed(job.dur, 3), "-i", job.path, "-map", "0:a:" + std::to_string(job.k), "-vn", "-ac", "1",
              "-ar", "48000", "-c:a", "pcm_f32le", src},
             limits.extract);
@@ -116,7 +115,9 @@ StreamResult one_stream(const StreamJob& job, const Limits& limits) {
 
   Cleaned result;
   for (const Level& level : job.levels) {
+    stop_if_interrupted(limits);
     std::string out = level.db > 0.05 ? suppress(job, level, work.path(), src, limits) : src;
+    stop_if_interrupted(limits);
     std::string dst = ox::path_join(job.out_dir, cleaned_name(job.tag, level.st, job.pos));
     render(job, level, out, dst, limits);
     auto same = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == level.st; });
@@ -144,7 +145,8 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
     StreamJob job{path, sl[pos], static_cast<std::int64_t>(pos), start, dur, levels, out_dir, tag, ff, *df};
     return one_stream(job, limits);
   };
-  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task);
+  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task,
+                      limits.interrupt);
 }
 
 double range_length(double start, double end) {

@@ -1,6 +1,7 @@
 #pragma once
 // The per-stream pipeline (extract, suppress noise, finish, render) and the
 // cleaning calls that run it on the worker pool.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,12 +13,14 @@
 
 namespace denoise {
 
-// Time-outs of the child processes of a stream job, in seconds.
+// Time-outs of the child processes of a stream job, in seconds, and the flag
+// that, once set, lets no further stream job of the call start.
 struct Limits {
   double extract = 600.0;
   double suppress = 1800.0;
   double render = 900.0;
   double measure = 900.0;
+  const std::atomic<bool>* interrupt = nullptr;
 };
 
 // One entry of the strength list: the strength key (none in a single-strength

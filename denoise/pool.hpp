@@ -3,6 +3,8 @@
 // come back in task order, and the first failing task in that order ends the
 // call once the running tasks have finished; tasks not yet started never
 // start. No thread outlives the call.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -23,9 +25,19 @@ inline std::size_t worker_count(std::size_t tasks, unsigned processors) {
   return n > 1 ? n : 1;
 }
 
+// Thrown by run_in_order when it was cancelled before a task in its turn
+// could start.
+struct Cancelled : std::exception {
+  const char* what() const noexcept override { return "cancelled"; }
+};
+
+// Once `cancel` is set (a signal handler may set it), no further task
+// starts; the running ones finish.
 template <class T>
 std::vector<T> run_in_order(std::size_t count, std::size_t workers,
-                            const std::function<T(std::size_t)>& task) {
+                            const std::function<T(std::size_t)>& task,
+                            const std::atomic<bool>* cancel = nullptr) {
+  auto cancelled = [cancel] { return cancel && cancel->load(); };
   struct Slot {
     std::optional<T> value;
     std::exception_ptr error;
@@ -42,7 +54,7 @@ std::vector<T> run_in_order(std::size_t count, std::size_t workers,
       std::size_t i;
       {
         std::lock_guard lock(mutex);
-        if (stop || next == count) return;
+        if (stop || next == count || cancelled()) return;
         i = next++;
       }
       Slot slot;
@@ -80,7 +92,14 @@ std::vector<T> run_in_order(std::size_t count, std::size_t workers,
   results.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_lock lock(mutex);
-    finished.wait(lock, [&] { return slots[i].done; });
+    while (!slots[i].done) {
+      if (cancelled() && i >= next) throw Cancelled{};
+      // A signal handler cannot wake the wait: the flag is looked at now and then.
+      if (cancel)
+        finished.wait_for(lock, std::chrono::milliseconds(50));
+      else
+        finished.wait(lock);
+    }
     if (slots[i].error) std::rethrow_exception(slots[i].error);
     results.push_back(std::move(*slots[i].value));
   }

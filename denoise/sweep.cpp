@@ -9,7 +9,6 @@
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/paths.hpp"
-#include "common/numtext.hpp"
 #include "common/pytext.hpp"
 
 #ifdef _WIN32
@@ -26,6 +25,8 @@ namespace {
 
 constexpr std::string_view kPrefix = "Oxtavel_clean_";
 
+// No character but an ASCII letter lowers to one of ".wav", so ASCII
+// lowering reads the suffix as the host does.
 bool cleaned_file_name(const std::string& name) {
   std::string low = ox::ascii_lower(name);
   return name.starts_with(kPrefix) && low.ends_with(".wav");
@@ -38,11 +39,7 @@ std::string utf8(const std::filesystem::path& p) {
 
 #ifdef _WIN32
 void delete_file(const std::string& path) {
-  if (!DeleteFileW(ox::utf8_to_wide(path).c_str())) {
-    DWORD code = GetLastError();
-    int err = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
-    throw ox::Error::os(err, path);
-  }
+  if (!DeleteFileW(ox::utf8_to_wide(path).c_str())) throw ox::Error::os(ox::errno_of_win32(GetLastError()), path);
 }
 #else
 void delete_file(const std::string& path) {
@@ -94,7 +91,7 @@ std::string absolute_path(const std::string& path) {
 #endif
 
 std::size_t remove(const std::vector<std::string>& files, const std::string& folder,
-                   const std::optional<std::vector<std::string>>& keep) {
+                   const std::optional<std::vector<std::string>>& keep, const Lower& lower) {
   std::string home = absolute_path(folder);
   std::set<std::string> candidates;
   for (const std::string& f : files) candidates.insert(absolute_path(f));
@@ -102,20 +99,20 @@ std::size_t remove(const std::vector<std::string>& files, const std::string& fol
   std::error_code ec;
   if (keep && std::filesystem::is_directory(ox::fs_path(home), ec)) {
     std::set<std::string> spared;
-    for (const std::string& k : *keep) spared.insert(ox::ascii_lower(ox::path_basename(k)));
+    for (const std::string& k : *keep) spared.insert(lower(ox::path_basename(k)));
     std::filesystem::directory_iterator it(ox::fs_path(home), ec), end;
     if (ec) throw ox::os_error(ec, home);
     for (; it != end; it.increment(ec)) {
       if (ec) throw ox::os_error(ec, home);
       std::string name = utf8(it->path().filename());
-      if (cleaned_file_name(name) && !spared.contains(ox::ascii_lower(name))) candidates.insert(ox::path_join(home, name));
+      if (cleaned_file_name(name) && !spared.contains(lower(name))) candidates.insert(ox::path_join(home, name));
     }
   }
 
   std::size_t gone = 0;
-  std::string home_low = ox::ascii_lower(home);
+  std::string home_low = lower(home);
   for (const std::string& p : candidates) {
-    if (!cleaned_file_name(ox::path_basename(p)) || ox::ascii_lower(ox::path_dirname(p)) != home_low) continue;
+    if (!cleaned_file_name(ox::path_basename(p)) || lower(ox::path_dirname(p)) != home_low) continue;
     for (int attempt = 0; attempt < 3; ++attempt) {
       try {
         std::error_code exists_ec;

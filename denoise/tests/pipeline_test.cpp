@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "common/error.hpp"
 #include "common/process.hpp"
+#include "denoise/pool.hpp"
 #include "denoise/workdir.hpp"
 
 namespace {
@@ -160,6 +162,15 @@ TEST_F(StreamJobTest, RepeatedSuppressedStrengthFailsOnItsFolder) {
     EXPECT_EQ(e.kind(), ox::ErrorKind::OSError);
     EXPECT_EQ(e.err_no(), EEXIST);
   }
+  EXPECT_EQ(work_folders(), 0);
+}
+
+TEST_F(StreamJobTest, InterruptedJobStartsNoFurtherStep) {
+  std::atomic<bool> interrupted{true};
+  denoise::Limits limits;
+  limits.interrupt = &interrupted;
+  EXPECT_THROW(denoise::one_stream(job(25.2), limits), denoise::Cancelled);
+  EXPECT_FALSE(fs::exists(out_dir_ + "/Oxtavel_clean_t_0.wav"));
   EXPECT_EQ(work_folders(), 0);
 }
 

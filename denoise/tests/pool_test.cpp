@@ -53,11 +53,16 @@ TEST(RunInOrder, EarliestFailureInTaskOrderIsReported) {
 }
 
 TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
-  std::atomic<bool> slow_done{false};
+  std::atomic<bool> slow_started{false}, slow_done{false};
   std::atomic<int> started_late{0};
   std::function<int(std::size_t)> task = [&](std::size_t i) -> int {
-    if (i == 0) throw std::runtime_error("first");
+    if (i == 0) {
+      // Fails only once the slow task runs beside it.
+      while (!slow_started) std::this_thread::yield();
+      throw std::runtime_error("first");
+    }
     if (i == 1) {
+      slow_started = true;
       std::this_thread::sleep_for(100ms);
       slow_done = true;
       return 1;
@@ -71,6 +76,23 @@ TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
   // The free worker may have taken a task or two before the failure was
   // seen; the rest of the queue was dropped.
   EXPECT_LT(started_late.load(), 20);
+}
+
+TEST(RunInOrder, CancelLetsNoFurtherTaskStart) {
+  std::atomic<bool> cancel{false};
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::function<int(std::size_t)> task = [&](std::size_t) {
+    ++started;
+    // The flag is set while the first two run, as a signal handler would.
+    cancel = true;
+    std::this_thread::sleep_for(60ms);
+    ++finished;
+    return 0;
+  };
+  EXPECT_THROW(denoise::run_in_order(10, 2, task, &cancel), denoise::Cancelled);
+  EXPECT_LE(started.load(), 2);
+  EXPECT_EQ(finished.load(), started.load());
 }
 
 }  // namespace

@@ -164,3 +164,5 @@ def test_measure(denoise, media, tmp_path):
     assert denoise._measure("ffmpeg", tmp_path / "missing.wav", "anull") is None
     with pytest.raises(FileNotFoundError):
         denoise._measure(str(tmp_path / "no-ffmpeg"), media["tone"], "anull")
+    with pytest.raises(ValueError, match="^embedded null byte$"):
+        denoise._measure("ffmpeg", f"{media['tone']}\0.wav", "anull")

@@ -3,8 +3,10 @@ import contextlib
 import io
 import json
 import os
+import signal
 import subprocess
 import sys
+import time
 
 import pytest
 
@@ -131,3 +133,23 @@ def test_main_in_the_host(denoise, media, tmp_path, monkeypatch, capsys):
         denoise.main()
     assert e.value.code == 0
     assert capsys.readouterr().out.startswith("usage: denoise.py [-h]")
+
+
+def test_interrupt_ends_the_run_without_leaving_work(media, tmp_path, df_log, work_temp):
+    # Eight jobs, each hanging in deep-filter; Ctrl+C reaches the whole group.
+    p = subprocess.Popen([PROGRAM, str(media["two"]), "--end", "1", "--out-dir", str(tmp_path), "--tag", "i",
+                          "--streams", "0,1,0,1,0,1,0,1"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                         text=True, start_new_session=True, env={**os.environ, "OX_DEEP_FILTER_HANG": "1"})
+    deadline = time.monotonic() + 30
+    while not df_log() and time.monotonic() < deadline:
+        time.sleep(0.05)
+    running = len(df_log())
+    os.killpg(p.pid, signal.SIGINT)
+    try:
+        out, err = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        raise
+    assert (p.returncode, out, err) == (-signal.SIGINT, "", "KeyboardInterrupt\n")
+    assert 0 < running and len(df_log()) < 8
+    assert not [q for q in work_temp.iterdir() if q.name.startswith("oxdn_")]

@@ -61,9 +61,11 @@ def test_count_streams(denoise, media, tmp_path, name, count):
     assert denoise.count_streams(str(path)) == count
 
 
-def test_count_streams_never_raises(denoise):
+def test_count_streams_never_raises(denoise, media):
     assert denoise.count_streams(12) == 0
     assert denoise.count_streams(None) == 0
+    # A NUL ends no path early: the probe cannot start.
+    assert denoise.count_streams(f"{media['two']}\0.mkv") == 0
 
 
 @pytest.mark.parametrize("name, request_, selected", [
@@ -72,9 +74,11 @@ def test_count_streams_never_raises(denoise):
     ("gap", [2, 0], [2, 0]), ("gap", [2, 2, 0], [2, 2, 0]),
     # No audio stream, or no probe: the request as it stands.
     ("video", 2, [0, 1]), ("video", [7, -1], [7, -1]), ("missing", 1, [0]), ("missing", [5], [5]),
+    ("two\0", 3, [0, 1, 2]),
 ])
 def test_stream_selection(denoise, media, tmp_path, name, request_, selected):
-    assert denoise._streams(media.get(name, tmp_path / "missing.mkv"), request_) == selected
+    path = f"{media[name[:-1]]}\0" if name.endswith("\0") else media.get(name, tmp_path / "missing.mkv")
+    assert denoise._streams(path, request_) == selected
 
 
 def test_stream_request_that_is_not_a_number_raises(denoise, tmp_path):

@@ -69,3 +69,13 @@ def test_entries_that_are_not_paths(denoise, folder):
         denoise.remove([3], folder)
     with pytest.raises(TypeError):
         denoise.remove(None, folder, [None])
+
+
+def test_names_and_folders_compare_in_the_host_lower_case(denoise, tmp_path):
+    folder = tmp_path / "ÉTÉ"
+    folder.mkdir()
+    for name in ("Oxtavel_clean_Émile_0.wav", "Oxtavel_clean_Øre_0.wav", "Oxtavel_clean_x_0.wav"):
+        (folder / name).write_text("x")
+    assert denoise.remove([folder / "Oxtavel_clean_x_0.wav"], tmp_path / "été", ["OXTAVEL_CLEAN_éMILE_0.WAV"]) == 1
+    assert denoise.remove(None, folder, ["OXTAVEL_CLEAN_éMILE_0.WAV"]) == 1
+    assert names(folder) == ["Oxtavel_clean_Émile_0.wav"]
