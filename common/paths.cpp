@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/error.hpp"
+
 #ifdef _WIN32
 #include "common/wintext.hpp"
 #endif
@@ -120,6 +122,10 @@ std::string path_dirname(std::string_view p) {
 std::string path_basename(std::string_view p) {
   std::size_t drive_len = 0;
   return std::string(p.substr(split_point(p, drive_len)));
+}
+
+void require_no_nul(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) throw Error::value("embedded null byte");
 }
 
 std::string program_name(std::string_view stem) { return std::string(stem) + std::string(kExeSuffix); }

@@ -23,6 +23,9 @@ std::string path_join(std::string_view a, std::string_view b, Rest... rest) {
 std::string path_join_posix(std::string_view a, std::string_view b);
 std::string path_join_windows(std::string_view a, std::string_view b);
 
+// The host's ValueError for text with a NUL, which the system would cut short.
+void require_no_nul(std::string_view text);
+
 // os.path.dirname and os.path.basename on this platform.
 std::string path_dirname(std::string_view p);
 std::string path_basename(std::string_view p);

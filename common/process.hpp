@@ -35,7 +35,8 @@ class Child {
  public:
   // Starts argv[0] (looked up on PATH when it holds no separator) with the
   // other elements as its arguments. A program that cannot be started throws
-  // the host's OSError (FileNotFoundError with the program as file name).
+  // the host's OSError (FileNotFoundError with the program as file name); an
+  // argument holding a NUL, the host's ValueError.
   Child(const std::vector<std::string>& argv, Output out, Output err);
   ~Child();
   Child(const Child&) = delete;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/error.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/process_state.hpp"
 
@@ -67,6 +68,7 @@ struct SpawnPlan {
 Child::Child(const std::vector<std::string>& argv, Output out, Output err)
     : state_(std::make_unique<State>()) {
   if (argv.empty()) throw Error::value("empty argument list");
+  for (const std::string& arg : argv) require_no_nul(arg);
   SpawnPlan plan;
   plan.route(0, out);
   plan.route(1, err);

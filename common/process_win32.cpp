@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/error.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/process_state.hpp"
 #include "common/wintext.hpp"
@@ -55,6 +56,7 @@ struct Handles {
 Child::Child(const std::vector<std::string>& argv, Output out, Output err)
     : state_(std::make_unique<State>()) {
   if (argv.empty()) throw Error::value("empty argument list");
+  for (const std::string& arg : argv) require_no_nul(arg);
   Handles h;
   h.route(0, out);
   h.route(1, err);

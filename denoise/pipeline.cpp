@@ -11,7 +11,6 @@
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
-#include "denoise/child.hpp"
 #include "denoise/finish.hpp"
 #include "denoise/pool.hpp"
 #include "denoise/workdir.hpp"
@@ -48,13 +47,13 @@ void make_folders(const std::filesystem::path& path) {
 }
 
 void make_output_folder(const std::string& out_dir) {
-  require_no_nul(out_dir);
+  ox::require_no_nul(out_dir);
   if (out_dir.empty()) throw ox::Error::os(ENOENT, out_dir);
   make_folders(ox::fs_path(out_dir));
 }
 
 ox::RunResult run_captured(const std::vector<std::string>& argv, double timeout) {
-  return run_child(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
+  return ox::run(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
 }
 
 // Once the call is interrupted, a job starts no further step.
@@ -138,7 +137,7 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
   if (!df) throw ox::Error::runtime("the noise removal model is not installed");
   require_plain_tag(tag);
   make_output_folder(out_dir);
-  require_no_nul(path);
+  ox::require_no_nul(path);
   std::vector<std::int64_t> sl = select_streams(places, path, streams());
 
   std::function<StreamResult(std::size_t)> task = [&](std::size_t pos) {

@@ -5,7 +5,6 @@
 #include "common/error.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
-#include "denoise/child.hpp"
 
 namespace denoise {
 
@@ -18,7 +17,7 @@ std::vector<std::int64_t> first_streams(std::int64_t n) {
 std::optional<std::size_t> probe_streams(const Places& places, const std::string& path) {
   try {
     std::string ffprobe = ffprobe_beside(ffmpeg(places));
-    ox::RunResult r = run_child({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
+    ox::RunResult r = ox::run({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
                                "stream=index", "-of", "csv=p=0", path},
                                  {ox::Output::Capture, ox::Output::Inherit, 60.0});
     return ox::split_ws(r.out).size();

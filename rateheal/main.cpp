@@ -11,16 +11,8 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/program.hpp"
 #include "rateheal/command.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-
-#include "common/wintext.hpp"
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -49,51 +41,6 @@ void interruptible_pause(double seconds) {
   if (interrupted) throw Interrupted{};
 }
 
-std::string program_file(const std::vector<std::string>& args) {
-#ifdef _WIN32
-  std::wstring buf(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) break;
-    if (n < buf.size()) return ox::wide_to_utf8(std::wstring_view(buf.data(), n));
-    buf.resize(buf.size() * 2);
-  }
-#else
-  std::string buf(4096, '\0');
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n > 0 && static_cast<std::size_t>(n) < buf.size()) return buf.substr(0, static_cast<std::size_t>(n));
-#endif
-  return args.empty() ? std::string() : args[0];
-}
-
-std::vector<std::string> arguments(int argc, char** argv) {
-#ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  int n = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
-  std::vector<std::string> args;
-  for (int i = 0; i < n; ++i) args.push_back(ox::wide_to_utf8(wide[i]));
-  LocalFree(wide);
-  return args;
-#else
-  return std::vector<std::string>(argv, argv + argc);
-#endif
-}
-
-// Ends the program the way an interrupted host does.
-int end_interrupted() {
-  std::fputs("KeyboardInterrupt\n", stderr);
-  std::fflush(stderr);
-#ifdef _WIN32
-  return static_cast<int>(0xC000013AL);  // STATUS_CONTROL_C_EXIT
-#else
-  std::signal(SIGINT, SIG_DFL);
-  std::raise(SIGINT);
-  return 128 + SIGINT;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,12 +50,12 @@ int main(int argc, char** argv) {
   // handles (stopping ffmpeg, removing its output), not the end of the program.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  std::vector<std::string> args = arguments(argc, argv);
-  rateheal::Host host{program_file(args), [](const std::string& line) { write_line(stderr, line); }, interruptible_pause};
+  std::vector<std::string> args = ox::program_arguments(argc, argv);
+  rateheal::Host host{ox::program_file(args), [](const std::string& line) { write_line(stderr, line); }, interruptible_pause};
   try {
     return rateheal::command(args, host, [](const std::string& line) { write_line(stdout, line); });
   } catch (const Interrupted&) {
-    return end_interrupted();
+    return ox::end_interrupted();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

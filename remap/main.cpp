@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/program.hpp"
 #include "remap/apply.hpp"
 #include "remap/request.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include "common/wintext.hpp"
 #else
 #include <csignal>
 #include <unistd.h>
@@ -38,7 +37,6 @@ BOOL WINAPI on_interrupt(DWORD) {
 void handle_interrupts() { SetConsoleCtrlHandler(on_interrupt, TRUE); }
 void remove_part_on_interrupt(const std::string&) {}
 bool was_interrupted() { return interrupted; }
-constexpr int kInterruptedStatus = static_cast<int>(0xC000013A);  // STATUS_CONTROL_C_EXIT
 #else
 std::string part_path;
 std::atomic<bool> part_known{false};  // part_path is set and stays as it is
@@ -65,7 +63,6 @@ void remove_part_on_interrupt(const std::string& part) {
   part_known = true;
 }
 bool was_interrupted() { return false; }
-constexpr int kInterruptedStatus = 130;
 #endif
 
 int run(const std::vector<std::string>& args) {
@@ -74,10 +71,7 @@ int run(const std::vector<std::string>& args) {
     remap::ApplyRequest request = remap::read_request(args);
     remove_part_on_interrupt(request.dst + ".part");
     std::string line = remap::result_line(remap::apply(request)) + "\n";
-    if (was_interrupted()) {
-      std::fputs("KeyboardInterrupt\n", stderr);
-      return kInterruptedStatus;
-    }
+    if (was_interrupted()) return ox::end_interrupted();
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   } catch (const ox::Error& e) {
@@ -92,12 +86,4 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
-#ifdef _WIN32
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(ox::wide_to_utf8(argv[i]));
-  return run(args);
-}
-#else
-int main(int argc, char** argv) { return run(std::vector<std::string>(argv, argv + argc)); }
-#endif
+int main(int argc, char** argv) { return run(ox::program_arguments(argc, argv)); }

@@ -1,0 +1,61 @@
+#include "common/program.hpp"
+
+#include <csignal>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include "common/wintext.hpp"
+#else
+#include <unistd.h>
+#endif
+
+namespace ox {
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> args;
+  for (int i = 0; wide && i < n; ++i) args.push_back(wide_to_utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
+std::string program_file(const std::vector<std::string>& args) {
+#ifdef _WIN32
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) break;
+    if (n < buf.size()) return wide_to_utf8(std::wstring_view(buf.data(), n));
+    buf.resize(buf.size() * 2);
+  }
+#else
+  std::string buf(4096, '\0');
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n > 0 && static_cast<std::size_t>(n) < buf.size()) return buf.substr(0, static_cast<std::size_t>(n));
+#endif
+  return args.empty() ? std::string() : args[0];
+}
+
+int end_interrupted() {
+  std::fputs("KeyboardInterrupt\n", stderr);
+  std::fflush(stderr);
+#ifdef _WIN32
+  return static_cast<int>(0xC000013AL);  // STATUS_CONTROL_C_EXIT
+#else
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+  return 128 + SIGINT;
+#endif
+}
+
+}  // namespace ox

@@ -1,0 +1,20 @@
+#pragma once
+// What the command-line programs share.
+#include <string>
+#include <vector>
+
+namespace ox {
+
+// The arguments as UTF-8 (on Windows from the wide command line, since the
+// narrow one is in the ANSI code page).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The path of the running program's own file; args[0] when the system cannot
+// tell.
+std::string program_file(const std::vector<std::string>& args);
+
+// Ends the program the way an interrupted host does: "KeyboardInterrupt" on
+// standard error, then the end by SIGINT (STATUS_CONTROL_C_EXIT on Windows).
+int end_interrupted();
+
+}  // namespace ox
