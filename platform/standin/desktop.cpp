@@ -196,8 +196,14 @@ void Desktop::command(Hwnd h, std::int64_t id) {
   auto it = w->commands.find(id);
   if (it == w->commands.end()) return;
   const Json& reaction = it->second;
-  if (const Json* spec = reaction.find("open"))
-    schedule({now_ms + int_of(reaction, "after", 0), *spec, w->pid, w->thread, 0});
+  const Json* opens = reaction.find("open");
+  if (!opens) return;
+  std::int64_t due = now_ms + int_of(reaction, "after", 0);
+  std::uint32_t pid = w->pid, thread = w->thread;
+  if (opens->is_array())
+    for (const Json& spec : opens->as_array()) schedule({due, spec, pid, thread, 0});
+  else
+    schedule({due, *opens, pid, thread, 0});
 }
 
 void Desktop::key(std::uint8_t vk, std::uint32_t flags) {

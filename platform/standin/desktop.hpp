@@ -12,9 +12,10 @@
 //       {"caption", "id", "sub": a menu}, {} a separator),
 //       "hung" (SendMessageTimeoutW fails at once), "busy" (milliseconds the
 //       window takes over a sent message),
-//       "commands": {"<id>": {"open": window, "after": ms}}: a WM_COMMAND with
-//       that id opens a new top-level window in front (class "#32770", the
-//       process of the commanded window unless given) `after` ms later,
+//       "commands": {"<id>": {"open": window or [window...], "after": ms}}: a
+//       WM_COMMAND with that id opens new top-level windows in front (class
+//       "#32770", the process of the commanded window unless given) `after`
+//       ms later,
 //       "close_on_enter": Enter pressed while the window is in the foreground
 //       closes it "close_after" ms later (default at once).
 // Missing handles are numbered automatically.
