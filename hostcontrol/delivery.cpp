@@ -59,7 +59,7 @@ Outcome send(const SendRequest& request) {
     return {true, ""};
   }
   std::uintptr_t result = 0;
-  if (pf::SendMessageTimeoutW(h, WM_COMMAND, wparam, 0, pf::SMTO_ABORTIFHUNG, 60000, &result)) return {true, ""};
+  if (pf::SendMessageTimeoutW(h, WM_COMMAND, wparam, 0, pf::smto_abortifhung, 60000, &result)) return {true, ""};
   return {false, "timeout"};
 }
 

@@ -36,7 +36,7 @@ void type_text(std::string_view text) {
     std::size_t n = std::min(char_length(static_cast<unsigned char>(text[i])), text.size() - i);
     std::uint8_t vk = key_of(text.substr(i, n));
     pf::keybd_event(vk, 0, 0, 0);
-    pf::keybd_event(vk, 0, pf::KEYEVENTF_KEYUP, 0);
+    pf::keybd_event(vk, 0, pf::keyeventf_keyup, 0);
     pf::Sleep(40);
     i += n;
   }

@@ -34,11 +34,11 @@ Hwnd new_dialog(std::uint32_t pid, const std::set<Hwnd>& before) {
 }  // namespace
 
 void hide(Hwnd h) {
-  std::int32_t ex = pf::GetWindowLongW(h, pf::GWL_EXSTYLE);
-  pf::SetWindowLongW(h, pf::GWL_EXSTYLE,
-                     ex | static_cast<std::int32_t>(pf::WS_EX_LAYERED | pf::WS_EX_TRANSPARENT | pf::WS_EX_TOOLWINDOW));
-  pf::SetLayeredWindowAttributes(h, 0, 0, pf::LWA_ALPHA);
-  pf::SetWindowPos(h, 0, -32000, -32000, 0, 0, pf::SWP_NOSIZE | pf::SWP_NOZORDER | pf::SWP_NOACTIVATE);
+  std::int32_t ex = pf::GetWindowLongW(h, pf::gwl_exstyle);
+  pf::SetWindowLongW(h, pf::gwl_exstyle,
+                     ex | static_cast<std::int32_t>(pf::ws_ex_layered | pf::ws_ex_transparent | pf::ws_ex_toolwindow));
+  pf::SetLayeredWindowAttributes(h, 0, 0, pf::lwa_alpha);
+  pf::SetWindowPos(h, 0, -32000, -32000, 0, 0, pf::swp_nosize | pf::swp_nozorder | pf::swp_noactivate);
 }
 
 std::string percent_text(double pct) {

@@ -21,7 +21,7 @@ std::string_view file_name(std::string_view path) {
 }
 
 bool is_editor_process(std::uint32_t pid) {
-  pf::Handle process = pf::OpenProcess(pf::PROCESS_QUERY_LIMITED_INFORMATION, false, pid);
+  pf::Handle process = pf::OpenProcess(pf::process_query_limited_information, false, pid);
   if (!process) return false;
   std::string image;
   bool editor = pf::QueryFullProcessImageNameW(process, 0, &image, 520) &&

@@ -8,7 +8,7 @@
 
 namespace ox::platform {
 
-inline constexpr std::uint32_t PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
+inline constexpr std::uint32_t process_query_limited_information = 0x1000;
 
 // 0 when the process cannot be opened.
 OX_PLATFORM_API Handle OpenProcess(std::uint32_t access, bool inherit, std::uint32_t process_id);

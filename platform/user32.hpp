@@ -10,21 +10,22 @@
 
 namespace ox::platform {
 
-// Message, flag and style values the modules pass.
-inline constexpr std::uint32_t WM_COMMAND = 0x0111;
-inline constexpr std::uint32_t MF_BYPOSITION = 0x0400;
-inline constexpr std::uint32_t SMTO_ABORTIFHUNG = 0x0002;
-inline constexpr std::uint32_t KEYEVENTF_KEYUP = 0x0002;
-inline constexpr int GWL_STYLE = -16;
-inline constexpr int GWL_EXSTYLE = -20;
-inline constexpr std::uint32_t WS_EX_TRANSPARENT = 0x00000020;
-inline constexpr std::uint32_t WS_EX_TOOLWINDOW = 0x00000080;
-inline constexpr std::uint32_t WS_EX_LAYERED = 0x00080000;
-inline constexpr std::uint32_t LWA_ALPHA = 0x00000002;
-inline constexpr std::uint32_t SWP_NOSIZE = 0x0001;
-inline constexpr std::uint32_t SWP_NOMOVE = 0x0002;
-inline constexpr std::uint32_t SWP_NOZORDER = 0x0004;
-inline constexpr std::uint32_t SWP_NOACTIVATE = 0x0010;
+// Message, flag and style values the modules pass (named in lower case:
+// the system headers define the upper-case names as macros).
+inline constexpr std::uint32_t wm_command = 0x0111;
+inline constexpr std::uint32_t mf_byposition = 0x0400;
+inline constexpr std::uint32_t smto_abortifhung = 0x0002;
+inline constexpr std::uint32_t keyeventf_keyup = 0x0002;
+inline constexpr int gwl_style = -16;
+inline constexpr int gwl_exstyle = -20;
+inline constexpr std::uint32_t ws_ex_transparent = 0x00000020;
+inline constexpr std::uint32_t ws_ex_toolwindow = 0x00000080;
+inline constexpr std::uint32_t ws_ex_layered = 0x00080000;
+inline constexpr std::uint32_t lwa_alpha = 0x00000002;
+inline constexpr std::uint32_t swp_nosize = 0x0001;
+inline constexpr std::uint32_t swp_nomove = 0x0002;
+inline constexpr std::uint32_t swp_nozorder = 0x0004;
+inline constexpr std::uint32_t swp_noactivate = 0x0010;
 
 // Calls `visit` with every top-level window, front to back (z-order), until
 // it returns false. The windows are those that existed when the call began.
@@ -46,7 +47,7 @@ OX_PLATFORM_API int GetMenuItemCount(Hmenu menu);
 // submenu (and for a bad menu or position), 0 for a separator.
 OX_PLATFORM_API std::int32_t GetMenuItemID(Hmenu menu, int position);
 // The item's caption, at most max_count - 1 characters; flags hold
-// MF_BYPOSITION (item by position) or not (item by command id). "" when there
+// mf_byposition (item by position) or not (item by command id). "" when there
 // is no such item.
 OX_PLATFORM_API std::string GetMenuStringW(Hmenu menu, std::uint32_t item, int max_count, std::uint32_t flags);
 

@@ -208,7 +208,7 @@ void Desktop::command(Hwnd h, std::int64_t id) {
 
 void Desktop::key(std::uint8_t vk, std::uint32_t flags) {
   constexpr std::uint8_t VK_RETURN = 13;
-  if (vk != VK_RETURN || (flags & KEYEVENTF_KEYUP)) return;
+  if (vk != VK_RETURN || (flags & keyeventf_keyup)) return;
   Window* w = window(foreground);
   if (w && w->close_on_enter) schedule({now_ms + w->close_after_ms, nullptr, 0, 0, w->hwnd});
 }

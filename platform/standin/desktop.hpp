@@ -10,7 +10,7 @@
 //       process), "class", "visible" (default true), "style", "exstyle",
 //       "menu" (a menu: a list of items, or {"hmenu", "items"}; an item is
 //       {"caption", "id", "sub": a menu}, {} a separator),
-//       "hung" (SendMessageTimeoutW fails at once), "busy" (milliseconds the
+//       "hung" (SendMessageTimeoutW fails, at once with SMTO_ABORTIFHUNG), "busy" (milliseconds the
 //       window takes over a sent message),
 //       "commands": {"<id>": {"open": window or [window...], "after": ms}}: a
 //       WM_COMMAND with that id opens new top-level windows in front (class

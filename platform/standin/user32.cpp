@@ -107,7 +107,7 @@ std::int32_t GetMenuItemID(Hmenu menu, int position) {
 
 std::string GetMenuStringW(Hmenu menu, std::uint32_t item, int max_count, std::uint32_t flags) {
   Locked d;
-  const auto* found = item_of(*d, menu, item, (flags & MF_BYPOSITION) != 0);
+  const auto* found = item_of(*d, menu, item, (flags & mf_byposition) != 0);
   std::string caption = found ? standin::clip_to_buffer(found->caption, max_count) : std::string();
   d->note("GetMenuStringW", {num(menu), num(item), snum(max_count), num(flags)}, Json(caption));
   return caption;
@@ -117,7 +117,7 @@ bool PostMessageW(Hwnd window, std::uint32_t message, std::uintptr_t wparam, std
   Locked d;
   bool exists = d->window(window) != nullptr;
   d->note("PostMessageW", {num(window), num(message), num(wparam), snum(lparam)}, Json(exists));
-  if (exists && message == WM_COMMAND) d->command(window, static_cast<std::int64_t>(wparam));
+  if (exists && message == wm_command) d->command(window, static_cast<std::int64_t>(wparam));
   return exists;
 }
 
@@ -128,14 +128,14 @@ std::intptr_t SendMessageTimeoutW(Hwnd window, std::uint32_t message, std::uintp
   const auto* w = d->window(window);
   bool handled = false;
   if (w && w->hung) {
-    if (!(flags & SMTO_ABORTIFHUNG)) d->advance(timeout_ms);
+    if (!(flags & smto_abortifhung)) d->advance(timeout_ms);
   } else if (w) {
     handled = w->busy_ms <= static_cast<std::int64_t>(timeout_ms);
     d->advance(handled ? w->busy_ms : timeout_ms);
   }
   if (result) *result = 0;
   d->note("SendMessageTimeoutW", std::move(args), snum(handled ? 1 : 0));
-  if (handled && message == WM_COMMAND) d->command(window, static_cast<std::int64_t>(wparam));
+  if (handled && message == wm_command) d->command(window, static_cast<std::int64_t>(wparam));
   return handled ? 1 : 0;
 }
 
@@ -170,7 +170,7 @@ void keybd_event(std::uint8_t virtual_key, std::uint8_t scan_code, std::uint32_t
 std::int32_t GetWindowLongW(Hwnd window, int index) {
   Locked d;
   const auto* w = d->window(window);
-  std::int32_t value = !w ? 0 : index == GWL_EXSTYLE ? w->exstyle : index == GWL_STYLE ? w->style : 0;
+  std::int32_t value = !w ? 0 : index == gwl_exstyle ? w->exstyle : index == gwl_style ? w->style : 0;
   d->note("GetWindowLongW", {num(window), snum(index)}, snum(value));
   return value;
 }
@@ -178,7 +178,7 @@ std::int32_t GetWindowLongW(Hwnd window, int index) {
 std::int32_t SetWindowLongW(Hwnd window, int index, std::int32_t value) {
   Locked d;
   auto* w = d->window(window);
-  std::int32_t* slot = !w ? nullptr : index == GWL_EXSTYLE ? &w->exstyle : index == GWL_STYLE ? &w->style : nullptr;
+  std::int32_t* slot = !w ? nullptr : index == gwl_exstyle ? &w->exstyle : index == gwl_style ? &w->style : nullptr;
   std::int32_t previous = slot ? *slot : 0;
   if (slot) *slot = value;
   d->note("SetWindowLongW", {num(window), snum(index), snum(value)}, snum(previous));
@@ -188,7 +188,7 @@ std::int32_t SetWindowLongW(Hwnd window, int index, std::int32_t value) {
 bool SetLayeredWindowAttributes(Hwnd window, std::uint32_t color_key, std::uint8_t alpha, std::uint32_t flags) {
   Locked d;
   const auto* w = d->window(window);
-  bool done = w && (static_cast<std::uint32_t>(w->exstyle) & WS_EX_LAYERED);
+  bool done = w && (static_cast<std::uint32_t>(w->exstyle) & ws_ex_layered);
   d->note("SetLayeredWindowAttributes", {num(window), num(color_key), num(alpha), num(flags)}, Json(done));
   return done;
 }
