@@ -1,5 +1,6 @@
 #include "hostcontrol/keys.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "common/error.hpp"

@@ -1,3 +1,5 @@
+import os
+
 import pytest
 
 import hostcontrol
@@ -151,3 +153,14 @@ def test_open_panel_default_is_fixed_at_import(desktop, monkeypatch):
     monkeypatch.setattr(hostcontrol, "PANEL_LABEL", "Other")
     assert hostcontrol.open_panel() is True
     assert d.effects() == [posted(6, 901)]
+
+
+def test_sample_editor_desktop(monkeypatch, tmp_path):
+    """The editor desktop shipped beside the tests, as a demonstration runs it."""
+    monkeypatch.setenv("OX_DESKTOP", os.path.join(os.path.dirname(__file__), "editor_desktop.json"))
+    monkeypatch.setenv("OX_JOURNAL", str(tmp_path / "journal.jsonl"))
+    assert hostcontrol._windows() == [4100]
+    assert hostcontrol.apply() == OK
+    assert hostcontrol.send(seq="Sequence 01", post=True) == OK
+    assert hostcontrol.open_panel() is True
+    assert hostcontrol.speed_dialog(150, seq="Sequence 01") == OK

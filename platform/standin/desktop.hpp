@@ -23,7 +23,8 @@
 // Outside tests the desktop is the scenario file named by OX_DESKTOP (read
 // again whenever that variable names another file; none gives an empty
 // desktop), and every call is appended to the file named by OX_JOURNAL as a
-// JSON line {"t": virtual milliseconds, "call", "args", "result", ...}.
+// JSON line {"t": virtual milliseconds, "call", "args", "result", ...};
+// windows that reactions open and close appear as "(opened)" and "(closed)".
 // Sleep advances the virtual clock instead of waiting.
 #include <cstdint>
 #include <string>
