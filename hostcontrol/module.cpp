@@ -13,6 +13,7 @@
 #include "hostcontrol/windows.hpp"
 
 namespace py = pybind11;
+using hostcontrol::Hwnd;
 using ox::bind::truth;
 
 namespace {
@@ -26,7 +27,22 @@ std::uintptr_t handle_of(const py::object& v) {
   return static_cast<std::uintptr_t>(value);
 }
 
-std::int64_t index_of(const py::object& v) { return py::reinterpret_steal<py::int_>(PyNumber_Index(v.ptr())).cast<std::int64_t>(); }
+// operator.index(v) as a 64-bit integer.
+std::int64_t index_of(const py::object& v) {
+  auto i = py::reinterpret_steal<py::object>(PyNumber_Index(v.ptr()));
+  if (!i) throw py::error_already_set();
+  long long n = PyLong_AsLongLong(i.ptr());
+  if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return n;
+}
+
+// Runs `work` (which touches no host object) with the interpreter lock let
+// go: the waits for the editor last seconds.
+template <class Work>
+auto unlocked(Work&& work) {
+  py::gil_scoped_release release;
+  return work();
+}
 
 // Text compared with captions; any other value equals no caption.
 std::optional<std::string> text_of(const py::object& v) {
@@ -52,7 +68,7 @@ py::dict record(const hostcontrol::Outcome& outcome) {
 
 py::list windows() {
   py::list out;
-  for (auto h : hostcontrol::editor_windows()) out.append(py::int_(h));
+  for (auto h : unlocked(hostcontrol::editor_windows)) out.append(py::int_(h));
   return out;
 }
 
@@ -85,29 +101,31 @@ py::dict send(const py::object& cid, const py::object& post, const py::object& e
   // A sequence name that is not text names no menu item.
   if (truth(seq)) request.seq = text_of(seq).value_or("");
   request.nofocus = nofocus_of(nofocus);
-  return record(hostcontrol::send(request));
+  return record(unlocked([&request] { return hostcontrol::send(request); }));
 }
 
 bool open_panel(const py::object& label) {
   auto l = text_of(label);
-  return l && hostcontrol::open_panel(*l);
+  return l && unlocked([&l] { return hostcontrol::open_panel(*l); });
 }
 
 py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, const py::object& seq) {
   double pct = ox::bind::to_float(percent);
   std::string name = truth(seq) ? text_of(seq).value_or("") : std::string();
-  return record(hostcontrol::speed_dialog(pct, name));
+  return record(unlocked([pct, &name] { return hostcontrol::speed_dialog(pct, name); }));
 }
 
 py::set dialogs(const py::object& pid) {
   py::set out;
-  for (auto h : hostcontrol::dialogs(static_cast<std::uint32_t>(index_of(pid)))) out.add(py::int_(h));
+  auto owner = static_cast<std::uint32_t>(index_of(pid));
+  for (auto h : unlocked([owner] { return hostcontrol::dialogs(owner); })) out.add(py::int_(h));
   return out;
 }
 
 void type(const py::object& text) {
   if (!PyUnicode_Check(text.ptr())) throw py::type_error("text must be a str");
-  hostcontrol::type_text(text.cast<std::string>());
+  std::string digits = text.cast<std::string>();
+  unlocked([&digits] { hostcontrol::type_text(digits); });
 }
 
 }  // namespace
@@ -128,10 +146,16 @@ OX_MODULE(hostcontrol, m) {
   m.def("_item_by_accel", &item_by_accel, py::arg("menu"), py::arg("accel"), py::arg("depth") = 0);
   m.def("_fallback", [](const py::object& top) { return hostcontrol::fallback(handle_of(top)); }, py::arg("top"));
   m.def("_focus_timeline", &focus_timeline, py::arg("top"), py::arg("name"));
-  m.def("_foreground", [](const py::object& h) { hostcontrol::foreground(handle_of(h)); }, py::arg("h"));
+  m.def(
+      "_foreground",
+      [](const py::object& h) {
+        Hwnd window = handle_of(h);
+        unlocked([window] { hostcontrol::foreground(window); });
+      },
+      py::arg("h"));
   m.def("send", &send, py::arg("cid") = 0, py::arg("post") = false, py::arg("enter") = false,
         py::arg("quick") = false, py::arg("seq") = "", py::arg("nofocus") = false);
-  m.def("apply", [] { return record(hostcontrol::send({})); });
+  m.def("apply", [] { return record(unlocked([] { return hostcontrol::send({}); })); });
   m.def("open_panel", &open_panel, py::arg("label") = panel_label);
   m.def("speed_dialog", &speed_dialog, py::arg("percent"), py::arg("quick") = false, py::arg("seq") = "");
   m.def("_dialogs", &dialogs, py::arg("pid"));

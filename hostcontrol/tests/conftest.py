@@ -76,5 +76,4 @@ def desktop(tmp_path, monkeypatch):
         monkeypatch.setenv("OX_DESKTOP", str(path))
         return Desktop(journal)
 
-    yield load
-    monkeypatch.delenv("OX_DESKTOP", raising=False)
+    return load

@@ -164,3 +164,11 @@ def test_sample_editor_desktop(monkeypatch, tmp_path):
     assert hostcontrol.send(seq="Sequence 01", post=True) == OK
     assert hostcontrol.open_panel() is True
     assert hostcontrol.speed_dialog(150, seq="Sequence 01") == OK
+
+
+def test_keyword_arguments_and_a_command_id_that_is_no_integer(desktop):
+    d = desktop(scene(editor(5, FLOW_MENU)))
+    with pytest.raises(TypeError):
+        hostcontrol.send(cid=1.5)
+    assert hostcontrol.send(cid=True, post=1, enter=0, quick="yes", seq=None, nofocus=None) == OK
+    assert d.effects() == [posted(5, 1)]
