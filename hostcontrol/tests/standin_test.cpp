@@ -1,6 +1,7 @@
 // The simulated desktop that the module's tests stand on.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,13 @@ TEST(Desktop, ProcessImagesThroughOpenHandlesOnly) {
   EXPECT_TRUE(pf::CloseHandle(h));
   EXPECT_FALSE(pf::QueryFullProcessImageNameW(h, 0, &path, 520));
   EXPECT_FALSE(pf::CloseHandle(h));
+}
+
+TEST(Desktop, MalformedScenariosAreRefused) {
+  EXPECT_THROW(load_desktop("{"), std::runtime_error);
+  EXPECT_THROW(load_desktop(R"({"windows": [{"hwnd": "x"}]})"), std::runtime_error);
+  EXPECT_THROW(load_desktop(R"({"windows": [{"hwnd": 4}, {"hwnd": 4}]})"), std::runtime_error);
+  EXPECT_THROW(load_desktop(R"({"windows": [{"menu": {"items": 3}}]})"), std::runtime_error);
 }
 
 TEST(Foreground, AttachesAroundTheChangeAndPauses) {

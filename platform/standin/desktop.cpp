@@ -230,13 +230,13 @@ Locked::Locked() : lock_(global().mutex) {
   if (!g.direct) {
     std::string path = env_get("OX_DESKTOP");
     if (!g.loaded || path != g.source) {
-      g.source = path;
-      g.loaded = true;
       try {
         reset(g.desktop, path.empty() ? std::string() : read_file(path), env_get("OX_JOURNAL"));
       } catch (const Error& e) {
         throw std::runtime_error("OX_DESKTOP " + path + ": " + e.text());
       }
+      g.source = path;
+      g.loaded = true;
     }
   }
   desktop_ = &g.desktop;
