@@ -21,6 +21,8 @@ int exec_module(PyObject* module, ExecBody body) noexcept {
   try {
     auto m = pybind11::reinterpret_borrow<pybind11::module_>(module);
     register_errors();
+    pybind11::options no_docstrings;  // module functions carry no docstrings
+    no_docstrings.disable_function_signatures();
     body(m);
     return 0;
   } catch (pybind11::error_already_set& e) {

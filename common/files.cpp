@@ -64,9 +64,7 @@ std::string read_file(const std::string& path) {
 #ifdef _WIN32
 namespace {
 
-Error last_error(const std::string& path) {
-  return os_error(std::error_code(static_cast<int>(GetLastError()), std::system_category()), path);
-}
+Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetLastError()), path); }
 
 }  // namespace
 

@@ -28,10 +28,24 @@ void reaped(Child::State& s, int raw) {
 
 struct SpawnPlan {
   posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
   int pipes[2][2] = {{-1, -1}, {-1, -1}};
-  SpawnPlan() { posix_spawn_file_actions_init(&actions); }
+  SpawnPlan() {
+    posix_spawn_file_actions_init(&actions);
+    // The child starts with the default handling of the signals a host may
+    // ignore for itself (a closed pipe, a file size limit), as the host's
+    // subprocess does.
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
   ~SpawnPlan() {
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     for (auto& p : pipes)
       for (int fd : p)
         if (fd >= 0) ::close(fd);
@@ -61,8 +75,8 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
   args.push_back(nullptr);
   pid_t pid;
   bool search = argv[0].find('/') == std::string::npos;
-  int rc = search ? posix_spawnp(&pid, args[0], &plan.actions, nullptr, args.data(), environ)
-                  : posix_spawn(&pid, args[0], &plan.actions, nullptr, args.data(), environ);
+  int rc = search ? posix_spawnp(&pid, args[0], &plan.actions, &plan.attributes, args.data(), environ)
+                  : posix_spawn(&pid, args[0], &plan.actions, &plan.attributes, args.data(), environ);
   if (rc != 0) throw Error::os(rc, argv[0]);
   state_->pid = pid;
   for (int which = 0; which < 2; ++which) {

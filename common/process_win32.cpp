@@ -24,21 +24,6 @@ void ended(Child::State& s) {
   s.process = nullptr;
 }
 
-// Windows error codes that the host maps onto errno values for OSError.
-int errno_of(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_INVALID_NAME: return ENOENT;
-    case ERROR_ACCESS_DENIED: return EACCES;
-    case ERROR_BAD_EXE_FORMAT: return ENOEXEC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return ENOMEM;
-    default: return EINVAL;
-  }
-}
-
 struct Handles {
   HANDLE child_side[2] = {nullptr, nullptr};
   HANDLE our_side[2] = {nullptr, nullptr};
@@ -59,7 +44,7 @@ struct Handles {
       child_side[which] = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                                       OPEN_EXISTING, 0, nullptr);
     } else {
-      if (!CreatePipe(&our_side[which], &child_side[which], &sa, 0)) throw Error::os(errno_of(GetLastError()));
+      if (!CreatePipe(&our_side[which], &child_side[which], &sa, 0)) throw Error::os(errno_of_win32(GetLastError()));
       SetHandleInformation(our_side[which], HANDLE_FLAG_INHERIT, 0);
     }
   }
@@ -105,7 +90,7 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
   DWORD code = GetLastError();
   if (listed) DeleteProcThreadAttributeList(list);
   if (in) CloseHandle(in);
-  if (!ok) throw Error::os(errno_of(code), argv[0]);
+  if (!ok) throw Error::os(errno_of_win32(code), argv[0]);
   CloseHandle(pi.hThread);
   state_->process = pi.hProcess;
   for (int which = 0; which < 2; ++which) {

@@ -9,5 +9,8 @@ namespace ox {
 std::wstring utf8_to_wide(std::string_view s);
 std::string wide_to_utf8(std::wstring_view s);
 
+// The errno value the host gives an OSError for a Windows error code.
+int errno_of_win32(unsigned long code);
+
 }  // namespace ox
 #endif

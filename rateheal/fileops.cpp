@@ -93,8 +93,11 @@ std::int64_t file_size(const std::string& p) {
 void make_dirs(const std::string& p) {
   std::error_code ec;
   fs::create_directories(ox::fs_path(p), ec);
-  if (ec) throw ox::os_error(ec, p);
-  if (!fs::is_directory(ox::fs_path(p), ec)) throw ox::Error::os(EEXIST, p);
+  std::error_code ignored;
+  if (fs::is_directory(ox::fs_path(p), ignored)) return;
+  // Something that is no folder already stands there.
+  if (!ec || fs::exists(fs::symlink_status(ox::fs_path(p), ignored))) throw ox::Error::os(EEXIST, p);
+  throw ox::os_error(ec, p);
 }
 
 void copy_bytes(const std::string& src, const std::string& dst) {

@@ -28,11 +28,14 @@ std::atomic<bool> interrupted{false};
 
 extern "C" void on_interrupt(int) { interrupted = true; }
 
-// Thrown from a pause when Ctrl+C came in: no handler of ordinary errors
-// catches it, so every clean-up on the way out runs.
+// Thrown from a pause or a write when Ctrl+C came in: no handler of ordinary
+// errors catches it, so every clean-up on the way out runs.
 struct Interrupted {};
 
+// Ctrl+C during a child run or a copy is seen at the next line written at the
+// latest, so that no result or error line follows it.
 void write_line(std::FILE* stream, const std::string& line) {
+  if (interrupted) throw Interrupted{};
   std::string text = line + "\n";
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size() || std::fflush(stream) != 0)
     throw ox::Error::os(errno ? errno : EIO);
@@ -95,6 +98,11 @@ int end_interrupted() {
 
 int main(int argc, char** argv) {
   std::signal(SIGINT, on_interrupt);
+#ifndef _WIN32
+  // As in the host: a closed output pipe is a write error that the repair
+  // handles (stopping ffmpeg, removing its output), not the end of the program.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   std::vector<std::string> args = arguments(argc, argv);
   rateheal::Host host{program_file(args), [](const std::string& line) { write_line(stderr, line); }, interruptible_pause};
   try {

@@ -67,6 +67,20 @@ void set_file_times(const std::string& path, const Times& t) {
   if (!SetFileTime(h.get(), nullptr, &t.access, &t.write)) throw last_error(path);
 }
 
+// The copy over a backup: CopyFileW cannot overwrite a hidden or read-only
+// file, so the old backup's attributes go first; the registry's are set last,
+// as not every CopyFileW carries them over.
+void copy_file_over(const std::string& from, const std::string& to, const Times& times) {
+  constexpr DWORD kSettable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                              FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_TEMPORARY;
+  const std::wstring source = ox::utf8_to_wide(from), target = ox::utf8_to_wide(to);
+  DWORD attributes = GetFileAttributesW(source.c_str()) & kSettable;
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) throw last_error(to);
+  set_file_times(to, times);
+  if (!SetFileAttributesW(target.c_str(), attributes ? attributes : FILE_ATTRIBUTE_NORMAL)) throw last_error(to);
+}
 
 #else
 struct Times {
@@ -87,9 +101,27 @@ void set_file_times(const std::string& path, const Times& t) {
 
 #endif
 
+// A folder that is not a link. On Windows the library's symlink_status
+// follows symbolic links and junctions, so the attributes are asked instead.
 bool is_real_folder(const fs::path& p) {
+#ifdef _WIN32
+  DWORD attributes = GetFileAttributesW(p.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
   std::error_code ec;
   return fs::symlink_status(p, ec).type() == fs::file_type::directory;
+#endif
+}
+
+// Whether two path components name the same entry: Windows compares names
+// without regard to letter case.
+bool same_name(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+  return a == b;
+#endif
 }
 
 void remove_contents(const fs::path& dir) {
@@ -120,6 +152,11 @@ std::vector<std::string> list_names(const std::string& dir) {
 void copy_with_times(const std::string& from, const std::string& to) {
   // Taken before the copy reads the file, which may move its access time.
   Times times = file_times(from);
+#ifdef _WIN32
+  // Not fs::copy_file: without inode numbers it takes any two files on
+  // Windows for one and refuses to overwrite the backup.
+  copy_file_over(from, to, times);
+#else
   std::error_code ec;
   fs::perms mode = fs::status(ox::fs_path(from), ec).permissions();
   if (ec) throw ox::os_error(ec, from);
@@ -133,6 +170,7 @@ void copy_with_times(const std::string& from, const std::string& to) {
   set_file_times(to, times);
   fs::permissions(ox::fs_path(to), mode, ec);
   if (ec) throw ox::os_error(ec, to);
+#endif
 }
 
 void remove_tree_quietly(const std::string& path) {
@@ -155,7 +193,7 @@ bool lies_within(const std::string& inner, const std::string& tree) {
     if (ec) return false;
     fs::path top = fs::canonical(ox::fs_path(tree), ec);
     if (ec) return false;
-    return std::mismatch(top.begin(), top.end(), in.begin(), in.end()).first == top.end();
+    return std::mismatch(top.begin(), top.end(), in.begin(), in.end(), same_name).first == top.end();
   } catch (const std::exception&) {
     return false;
   }

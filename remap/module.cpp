@@ -211,8 +211,6 @@ py::dict read_curve(py::object src, py::object start, py::object end, py::object
 }  // namespace
 
 OX_MODULE(remap, m) {
-  py::options no_docstrings;  // the functions carry no docstrings
-  no_docstrings.disable_function_signatures();
   m.attr("np") = py::module_::import("numpy");
   m.attr("TICKS") = remap::TICKS;
   m.attr("ID") = "ObjectID=\"(\\d+)\"";

@@ -29,13 +29,11 @@ void correlate_portable(const float* seg, const float* ref, std::size_t len, std
   }
 }
 
-std::size_t best_score_portable(const float* c, const double* power, std::size_t len,
-                                std::size_t count) {
+std::size_t best_score_portable(const float* c, const float* energy, std::size_t count) {
   std::size_t best = 0;
   float top = 0.0f;
   for (std::size_t p = 0; p < count; ++p) {
-    const float energy = static_cast<float>(power[p + len] - power[p]);
-    const float score = c[p] / std::sqrt(energy + 1e-09f);
+    const float score = c[p] / std::sqrt(energy[p] + 1e-09f);
     if (std::isnan(score)) return p;
     if (p == 0 || score > top) best = p, top = score;
   }
@@ -74,9 +72,8 @@ void correlate(const float* seg, const float* ref, std::size_t len, std::size_t 
     correlate_portable(seg, ref, len, count, c);
 }
 
-std::size_t best_score(const float* c, const double* power, std::size_t len, std::size_t count) {
-  return kAvx2 ? avx2::best_score(c, power, len, count)
-               : best_score_portable(c, power, len, count);
+std::size_t best_score(const float* c, const float* energy, std::size_t count) {
+  return kAvx2 ? avx2::best_score(c, energy, count) : best_score_portable(c, energy, count);
 }
 
 #else
@@ -85,8 +82,8 @@ void correlate(const float* seg, const float* ref, std::size_t len, std::size_t 
   correlate_portable(seg, ref, len, count, c);
 }
 
-std::size_t best_score(const float* c, const double* power, std::size_t len, std::size_t count) {
-  return best_score_portable(c, power, len, count);
+std::size_t best_score(const float* c, const float* energy, std::size_t count) {
+  return best_score_portable(c, energy, count);
 }
 
 #endif

@@ -15,16 +15,14 @@ inline constexpr std::size_t kKernelPad = 128;
 // padding is read, never used); `c` must hold count + kKernelPad values.
 void correlate(const float* seg, const float* ref, std::size_t len, std::size_t count, float* c);
 
-// The p < count with the largest score c[p] / sqrt(float(power[p + len] -
-// power[p]) + 1e-9f), computed in float32: the first of equal scores, and
-// the first NaN score wherever there is one. `power` holds running sums of
-// squares.
-std::size_t best_score(const float* c, const double* power, std::size_t len, std::size_t count);
+// The p < count with the largest score c[p] / sqrt(energy[p] + 1e-9f),
+// computed in float32: the first of equal scores, and the first NaN score
+// wherever there is one.
+std::size_t best_score(const float* c, const float* energy, std::size_t count);
 
 // The portable forms, always available; for tests of the vectorised ones.
 void correlate_portable(const float* seg, const float* ref, std::size_t len, std::size_t count,
                         float* c);
-std::size_t best_score_portable(const float* c, const double* power, std::size_t len,
-                                std::size_t count);
+std::size_t best_score_portable(const float* c, const float* energy, std::size_t count);
 
 }  // namespace soundwarp

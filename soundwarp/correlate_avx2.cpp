@@ -77,7 +77,7 @@ void correlate(const float* seg, const float* ref, std::size_t len, std::size_t 
   for (std::size_t p0 = 0; p0 < count; p0 += kBlock) block(seg + p0, ref, len, c + p0);
 }
 
-std::size_t best_score(const float* c, const double* power, std::size_t len, std::size_t count) {
+std::size_t best_score(const float* c, const float* energy, std::size_t count) {
   // Each lane keeps the first index of its own largest score; the first
   // index among the lanes holding the overall largest is then the first in
   // candidate order.
@@ -88,11 +88,7 @@ std::size_t best_score(const float* c, const double* power, std::size_t len, std
   const __m256i step = _mm256_set1_epi32(8);
   std::size_t p = 0;
   for (; p + 8 <= count; p += 8, at = _mm256_add_epi32(at, step)) {
-    const __m128 lo = _mm256_cvtpd_ps(
-        _mm256_sub_pd(_mm256_loadu_pd(power + p + len), _mm256_loadu_pd(power + p)));
-    const __m128 hi = _mm256_cvtpd_ps(
-        _mm256_sub_pd(_mm256_loadu_pd(power + p + len + 4), _mm256_loadu_pd(power + p + 4)));
-    const __m256 norm = _mm256_sqrt_ps(_mm256_add_ps(_mm256_set_m128(hi, lo), tiny));
+    const __m256 norm = _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(energy + p), tiny));
     const __m256 score = _mm256_div_ps(_mm256_loadu_ps(c + p), norm);
     const int nan = _mm256_movemask_ps(_mm256_cmp_ps(score, score, _CMP_UNORD_Q));
     if (nan) {
@@ -117,9 +113,9 @@ std::size_t best_score(const float* c, const double* power, std::size_t len, std
       best_value = tops[i], best = i_at;
   }
   for (; p < count; ++p) {
-    const __m128 energy = _mm_set_ss(static_cast<float>(power[p + len] - power[p]));
+    const __m128 e = _mm_set_ss(energy[p]);
     const float score =
-        _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(c[p]), _mm_sqrt_ss(_mm_add_ss(energy, _mm_set_ss(1e-09f)))));
+        _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(c[p]), _mm_sqrt_ss(_mm_add_ss(e, _mm_set_ss(1e-09f)))));
     if (score != score) return p;
     if (p == 0 || score > best_value) best_value = score, best = p;
   }

@@ -6,6 +6,6 @@
 namespace soundwarp::avx2 {
 
 void correlate(const float* seg, const float* ref, std::size_t len, std::size_t count, float* c);
-std::size_t best_score(const float* c, const double* power, std::size_t len, std::size_t count);
+std::size_t best_score(const float* c, const float* energy, std::size_t count);
 
 }  // namespace soundwarp::avx2

@@ -8,27 +8,27 @@ namespace soundwarp {
 
 namespace {
 
-// power[i] = sum of the exact squares of seg[k] for k < i, in double. Where
-// a window is all zeros both ends of its difference are the same double, so
-// its energy, and with it its score, is exactly 0. Four values per step keep
-// the chain of dependent additions short; the partial sums within a step
-// add the same terms in the same order, so that identity holds for them too.
-void running_power(const float* seg, std::size_t n, double* power) {
+// sums[i] = sum of the exact squares of v[k * step] for k < i, in double.
+// Four values per step keep the chain of dependent additions short.
+void running_squares(const float* v, std::ptrdiff_t step, std::size_t n, double* sums) {
   double run = 0.0;
-  power[0] = 0.0;
+  sums[0] = 0.0;
   std::size_t i = 0;
+  auto sq = [&](std::size_t k) {
+    const double x = v[static_cast<std::ptrdiff_t>(k) * step];
+    return x * x;
+  };
   for (; i + 4 <= n; i += 4) {
-    const double a = double(seg[i]) * seg[i], b = double(seg[i + 1]) * seg[i + 1];
-    const double c = double(seg[i + 2]) * seg[i + 2], d = double(seg[i + 3]) * seg[i + 3];
-    power[i + 1] = run + a;
-    power[i + 2] = run + (a + b);
-    power[i + 3] = run + ((a + b) + c);
+    const double a = sq(i), b = sq(i + 1), c = sq(i + 2), d = sq(i + 3);
+    sums[i + 1] = run + a;
+    sums[i + 2] = run + (a + b);
+    sums[i + 3] = run + ((a + b) + c);
     run += ((a + b) + c) + d;
-    power[i + 4] = run;
+    sums[i + 4] = run;
   }
   for (; i < n; ++i) {
-    run += double(seg[i]) * seg[i];
-    power[i + 1] = run;
+    run += sq(i);
+    sums[i + 1] = run;
   }
 }
 
@@ -37,7 +37,9 @@ void running_power(const float* seg, std::size_t n, double* power) {
 WindowSearch::WindowSearch(std::size_t len, std::size_t max_seg)
     : len_(len),
       seg_(max_seg + kKernelPad),
-      power_(max_seg + 1),
+      before_(len + 1),
+      after_(max_seg - len + 1),
+      energy_(max_seg - len + 1),
       corr_(max_seg + kKernelPad) {}
 
 std::size_t WindowSearch::best(std::size_t seg_len, const float* ref) {
@@ -45,8 +47,15 @@ std::size_t WindowSearch::best(std::size_t seg_len, const float* ref) {
   std::fill(seg_.begin() + static_cast<std::ptrdiff_t>(seg_len),
             seg_.begin() + static_cast<std::ptrdiff_t>(seg_len + kKernelPad), 0.0f);
   correlate(seg_.data(), ref, len_, count, corr_.data());
-  running_power(seg_.data(), seg_len, power_.data());
-  return best_score(corr_.data(), power_.data(), len_, count);
+  // Every candidate window holds seg[len - 1] or starts at len: its energy
+  // is the sum running back from len - 1 to its start plus the sum running
+  // on from len to its end. Only its own samples enter it, so a quiet window
+  // next to loud ones keeps its precision, and digital silence gives 0.
+  running_squares(seg_.data() + len_ - 1, -1, len_, before_.data());
+  running_squares(seg_.data() + len_, 1, count - 1, after_.data());
+  for (std::size_t p = 0; p < count; ++p)
+    energy_[p] = static_cast<float>(before_[len_ - p] + after_[p]);
+  return best_score(corr_.data(), energy_.data(), count);
 }
 
 }  // namespace soundwarp

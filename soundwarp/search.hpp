@@ -8,8 +8,8 @@ namespace soundwarp {
 
 class WindowSearch {
  public:
-  // For references of `len` values and segments of at most `max_seg` values;
-  // the working buffers are allocated here, once.
+  // For references of `len` values and segments of `len` to 2 len values
+  // (at most `max_seg`); the working buffers are allocated here, once.
   WindowSearch(std::size_t len, std::size_t max_seg);
 
   // Where to write the segment: room for max_seg values.
@@ -24,8 +24,10 @@ class WindowSearch {
 
  private:
   std::size_t len_;
-  std::vector<float> seg_;     // the segment, padded for the kernels
-  std::vector<double> power_;  // power_[i] = sum of seg[k]^2 for k < i
+  std::vector<float> seg_;      // the segment, padded for the kernels
+  std::vector<double> before_;  // before_[i] = sum of seg[k]^2 for len - i <= k < len
+  std::vector<double> after_;   // after_[i] = sum of seg[k]^2 for len <= k < len + i
+  std::vector<float> energy_;   // energy_[p] = sum of seg[k]^2 for p <= k < p + len
   std::vector<float> corr_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "common/error.hpp"
 #include "common/pytext.hpp"
 
@@ -59,6 +61,15 @@ TEST(Run, MissingProgramIsFileNotFound) {
   } catch (const ox::Error& e) {
     EXPECT_EQ(e.report(), "FileNotFoundError: [Errno 2] No such file or directory: 'no-such-program-here'");
   }
+}
+
+TEST(Run, ChildrenGetTheDefaultPipeSignal) {
+  // A host that ignores SIGPIPE for itself must not pass that on: `yes` has
+  // to end quietly when `head` stops reading.
+  auto previous = std::signal(SIGPIPE, SIG_IGN);
+  auto r = ox::run({"sh", "-c", "yes | head -c 1 >/dev/null"});
+  std::signal(SIGPIPE, previous);
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Child, PollsWhileRunningAndReportsSignals) {

@@ -146,6 +146,17 @@ def test_failures_before_the_repair_change_nothing(proxies, tmp_path, monkeypatc
     assert_untouched(proxies, "clip.mp4", content)
 
 
+def test_an_ffmpeg_that_cannot_be_started(proxies, tools, tmp_path, monkeypatch):
+    script(tools / "ffprobe.exe", f'exec {FFPROBE} "$@"\n')
+    proxy = make_proxy(proxies / "clip.mp4")
+    content = open(proxy, "rb").read()
+    monkeypatch.setenv("PATH", str(tmp_path / "nowhere"))
+    with pytest.raises(FileNotFoundError) as info:
+        rateheal.fix(proxy, 23.976, True)
+    assert info.value.filename == "ffmpeg"
+    assert_untouched(proxies, "clip.mp4", content)
+
+
 def test_a_sample_rate_that_is_no_number(proxies, tools):
     script(tools / "ffprobe.exe", f'case "$*" in *a:0*) echo N/A;; *) exec {FFPROBE} "$@";; esac\n')
     proxy = make_proxy(proxies / "clip.mp4")
@@ -174,15 +185,17 @@ def test_ffmpeg_failures_leave_the_proxy_and_no_backup(proxies, tools, body, err
     assert_untouched(proxies, "clip.mp4", content)
 
 
-@pytest.mark.parametrize("folder", ["file/sub", "p"])
-def test_a_backup_that_cannot_be_written_leaves_the_proxy(proxies, tmp_path, folder):
+@pytest.mark.parametrize("folder, error", [("file/sub", NotADirectoryError), ("file", FileExistsError),
+                                           ("p", OSError)])
+def test_a_backup_that_cannot_be_written_leaves_the_proxy(proxies, tmp_path, folder, error):
     (tmp_path / "file").write_bytes(b"")
     proxy = make_proxy(proxies / "clip.mp4")
     content = open(proxy, "rb").read()
     # The proxy's own folder would make the backup the proxy itself.
-    with pytest.raises(OSError):
+    with pytest.raises(error):
         rateheal.fix(proxy, 23.976, True, str(tmp_path / folder))
     assert_untouched(proxies, "clip.mp4", content)
+    assert (tmp_path / "file").read_bytes() == b""
 
 
 def test_progress_while_ffmpeg_runs(proxies, tools, capsys):

@@ -9,7 +9,7 @@ import time
 import pytest
 
 import rateheal
-from conftest import FFMPEG, PROGRAM, fps, make_proxy, progress_values, script
+from conftest import FFMPEG, FFPROBE, PROGRAM, fps, make_proxy, progress_values, script
 
 
 def program(*args, cwd=None):
@@ -41,13 +41,13 @@ def test_fix_probe_and_restore_from_the_command_line(tmp_path):
 
 
 def test_the_result_line_escapes_the_backup_path(tmp_path):
-    folder = tmp_path / "prøve"
+    folder = tmp_path / "a\\prøve"
     folder.mkdir()
     proxy = make_proxy(folder / "clip.mp4", audio=False)
     done = program("fix", proxy, "24")
     assert done.returncode == 0, done.stderr
-    assert "pr\\u00f8ve_backup" in done.stdout
-    assert json.loads(done.stdout) == {"fixed": 1, "backup": str(tmp_path / "prøve_backup" / "clip.mp4")}
+    assert r"a\\pr\u00f8ve_backup" in done.stdout
+    assert json.loads(done.stdout) == {"fixed": 1, "backup": str(tmp_path / "a\\prøve_backup" / "clip.mp4")}
 
 
 @pytest.mark.parametrize("args, message", [
@@ -81,22 +81,34 @@ def test_failures_end_with_the_bare_message_and_status_1(tmp_path, args, message
     assert sorted(os.listdir(tmp_path)) == before
 
 
-def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
+def installed(tmp_path, tool, body):
+    """A copy of the program beside an ffmpeg folder holding the stand-in `tool`."""
     install = tmp_path / "install"
     (install / "bin").mkdir(parents=True)
     (install / "ffmpeg").mkdir()
     shutil.copy(PROGRAM, install / "bin" / "rateheal")
+    script(install / "ffmpeg" / f"{tool}.exe", body)
+    return install / "bin" / "rateheal"
+
+
+def wait_for(path):
+    deadline = time.monotonic() + 20
+    while not path.exists() and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
+HANGING_FFMPEG = 'echo $$ > {pid}; for last; do :; done; printf x > "$last"; exec sleep 60\n'
+
+
+def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
     pid_file = tmp_path / "pid"
-    script(install / "ffmpeg" / "ffmpeg.exe",
-           f'echo $$ > {pid_file}; for last; do :; done; printf x > "$last"; exec sleep 60\n')
+    rateheal_program = installed(tmp_path, "ffmpeg", HANGING_FFMPEG.format(pid=pid_file))
     proxy = make_proxy(tmp_path / "clip.mp4")
     before = open(proxy, "rb").read()
 
-    child = subprocess.Popen([install / "bin" / "rateheal", "fix", proxy, "23.976"],
+    child = subprocess.Popen([rateheal_program, "fix", proxy, "23.976"],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    deadline = time.monotonic() + 20
-    while not pid_file.exists() and time.monotonic() < deadline:
-        time.sleep(0.05)
+    wait_for(pid_file)
     time.sleep(0.3)
     child.send_signal(signal.SIGINT)
     out, err = child.communicate(timeout=20)
@@ -106,6 +118,37 @@ def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
         os.kill(int(pid_file.read_text()), 0)
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
     assert open(proxy, "rb").read() == before
+
+
+def test_a_closed_error_pipe_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
+    pid_file = tmp_path / "pid"
+    rateheal_program = installed(tmp_path, "ffmpeg", HANGING_FFMPEG.format(pid=pid_file))
+    proxy = make_proxy(tmp_path / "clip.mp4")
+    before = open(proxy, "rb").read()
+
+    child = subprocess.Popen([rateheal_program, "fix", proxy, "23.976"],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    assert b"progress" in child.stderr.readline()
+    wait_for(pid_file)
+    child.stderr.close()
+    assert child.stdout.read() == b""
+    assert child.wait(timeout=20) == 1
+    with pytest.raises(ProcessLookupError):
+        os.kill(int(pid_file.read_text()), 0)
+    assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
+    assert open(proxy, "rb").read() == before
+
+
+def test_an_interrupt_while_ffprobe_runs_ends_the_program_without_a_result(tmp_path):
+    started = tmp_path / "started"
+    rateheal_program = installed(tmp_path, "ffprobe", f'touch {started}; sleep 1; exec {FFPROBE} "$@"\n')
+    proxy = make_proxy(tmp_path / "clip.mp4")
+    child = subprocess.Popen([rateheal_program, "probe", proxy], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True)
+    wait_for(started)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=20)
+    assert (child.returncode, out, err) == (-signal.SIGINT, "", "KeyboardInterrupt\n")
 
 
 def test_main_of_the_module_reads_the_hosts_arguments(tmp_path, monkeypatch, capsys):

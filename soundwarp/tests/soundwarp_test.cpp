@@ -145,16 +145,20 @@ TEST(Correlate, BestScoreKernelsAgree) {
       std::vector<float> seg(count + 1023);
       for (std::size_t i = 0; i < seg.size(); ++i)
         seg[i] = equal_energy ? 0.5f : (i / 300) % 2 ? 0.0f : noise(gen);
-      std::vector<double> power(seg.size() + 1);
-      for (std::size_t i = 0; i < seg.size(); ++i) power[i + 1] = power[i] + double(seg[i]) * seg[i];
+      std::vector<float> energy(count);
+      for (std::size_t p = 0; p < count; ++p) {
+        double sum = 0.0;
+        for (std::size_t j = 0; j < 1024; ++j) sum += double(seg[p + j]) * seg[p + j];
+        energy[p] = static_cast<float>(sum);
+      }
       std::vector<float> c(count);
       for (std::size_t p = 0; p < count; ++p) c[p] = std::round(noise(gen)) / 4.0f;
-      EXPECT_EQ(best_score(c.data(), power.data(), 1024, count),
-                best_score_portable(c.data(), power.data(), 1024, count))
+      EXPECT_EQ(best_score(c.data(), energy.data(), count),
+                best_score_portable(c.data(), energy.data(), count))
           << count;
       c[count / 2] = std::nanf("");
-      EXPECT_EQ(best_score(c.data(), power.data(), 1024, count), count / 2);
-      EXPECT_EQ(best_score_portable(c.data(), power.data(), 1024, count), count / 2);
+      EXPECT_EQ(best_score(c.data(), energy.data(), count), count / 2);
+      EXPECT_EQ(best_score_portable(c.data(), energy.data(), count), count / 2);
     }
   }
 }
@@ -188,6 +192,34 @@ TEST(WindowSearch, SilentWindowsScoreExactlyZeroAndTheFirstWins) {
   for (std::size_t i = 0; i < 300; ++i) seg[i] = loud(gen);
   WindowSearch search(1024, 2048);
   EXPECT_EQ(best_of(search, seg.data(), seg.size(), ref.data()), 300u);
+}
+
+TEST(WindowSearch, QuietWindowsBesideLoudOnesScoreOnTheirOwnEnergy) {
+  // A loud burst, quiet noise and then noise at full scale: each quiet
+  // window's energy must come from its own samples, not from sums that the
+  // burst dwarfs. Held against the scores taken in double.
+  std::mt19937 gen(12);
+  std::normal_distribution<float> noise;
+  WindowSearch search(1024, 2048);
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<float> seg(2048), ref(1024);
+    for (std::size_t i = 0; i < seg.size(); ++i)
+      seg[i] = (i < 50 ? 1e4f : i < 1200 ? 1e-4f : 1.0f) * noise(gen);
+    for (float& v : ref) v = noise(gen);
+    const std::vector<double> c = direct(seg, ref, 1025);
+    std::vector<double> score(1025);
+    for (std::size_t p = 0; p < score.size(); ++p) {
+      double energy = 0.0;
+      for (std::size_t j = 0; j < 1024; ++j) energy += double(seg[p + j]) * seg[p + j];
+      score[p] = c[p] / std::sqrt(energy + 1e-9);
+    }
+    const auto top = static_cast<std::size_t>(
+        std::max_element(score.begin(), score.end()) - score.begin());
+    const std::size_t got = best_of(search, seg.data(), seg.size(), ref.data());
+    EXPECT_TRUE(got == top || std::abs(score[got] - score[top]) < 1e-6 * std::abs(score[top]))
+        << trial << ": " << got << " scores " << score[got] << ", " << top << " scores "
+        << score[top];
+  }
 }
 
 TEST(WindowSearch, NanScoresCountAsTheLargest) {

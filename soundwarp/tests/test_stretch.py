@@ -24,6 +24,16 @@ def square(rows, period=64):
     return np.stack([x, np.roll(x, period // 4)], axis=1)
 
 
+def bursts(rows, ch=2):
+    """Quiet noise with a loud burst and a full-scale stretch every 4000
+    rows: quiet windows next to loud ones must score on their own energy."""
+    x = np.random.default_rng(5).standard_normal((rows, ch)) * 1e-4
+    for start in range(0, rows, 4000):
+        x[start:start + 50] *= 1e8
+        x[start + 1800:start + 2600] *= 1e4
+    return x.astype(np.float32)
+
+
 CASES = {
     "stereo, varying speed": (NOISE, [[0, 0], [1.0, 0.2], [2.5, 0.9], [3.0, 1.0]]),
     "mono, slow": (NOISE[:, :1], [[0, 0], [5.0, 1.0]]),
@@ -33,6 +43,7 @@ CASES = {
     "three channels": (np.ascontiguousarray(np.tile(NOISE[:48000], (1, 2))[:, :3]), [[0, 0.1], [0.7, 0.8]]),
     "silence with clicks": (clicks(96000, 3001), [[0, 0], [1.5, 1.0]]),
     "exact periodic ties": (square(48000), [[0, 0], [1.3, 1.0]]),
+    "quiet beside loud": (bursts(96000), [[0, 0], [1.5, 1.0]]),
     "empty input": (np.zeros((0, 2), np.float32), [[0, 0], [0.1, 1.0]]),
 }
 
