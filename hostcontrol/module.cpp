@@ -1,0 +1,164 @@
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+
+#include "bind/module.hpp"
+#include "bind/values.hpp"
+#include "hostcontrol/constants.hpp"
+#include "hostcontrol/delivery.hpp"
+#include "hostcontrol/keys.hpp"
+#include "hostcontrol/menus.hpp"
+#include "hostcontrol/speed.hpp"
+#include "hostcontrol/windows.hpp"
+
+namespace py = pybind11;
+using hostcontrol::Hwnd;
+using ox::bind::truth;
+
+namespace {
+
+// A window or menu handle given by the caller: an int, or None for none.
+std::uintptr_t handle_of(const py::object& v) {
+  if (v.is_none()) return 0;
+  if (!PyLong_Check(v.ptr())) throw py::type_error("a handle must be an int or None");
+  auto value = PyLong_AsUnsignedLongLongMask(v.ptr());
+  if (PyErr_Occurred()) throw py::error_already_set();
+  return static_cast<std::uintptr_t>(value);
+}
+
+// operator.index(v) as a 64-bit integer.
+std::int64_t index_of(const py::object& v) {
+  auto i = py::reinterpret_steal<py::object>(PyNumber_Index(v.ptr()));
+  if (!i) throw py::error_already_set();
+  long long n = PyLong_AsLongLong(i.ptr());
+  if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return n;
+}
+
+// Runs `work` (which touches no host object) with the interpreter lock let
+// go: the waits for the editor last seconds.
+template <class Work>
+auto unlocked(Work&& work) {
+  py::gil_scoped_release release;
+  return work();
+}
+
+// Text compared with captions; any other value equals no caption.
+std::optional<std::string> text_of(const py::object& v) {
+  if (!PyUnicode_Check(v.ptr())) return std::nullopt;
+  return v.cast<std::string>();
+}
+
+hostcontrol::NoFocus nofocus_of(const py::object& v) {
+  using hostcontrol::NoFocus;
+  if (!truth(v)) return NoFocus::Off;
+  if (v.ptr() == Py_True) return NoFocus::On;
+  int key = PyObject_RichCompareBool(v.ptr(), py::str("key").ptr(), Py_EQ);
+  if (key < 0) throw py::error_already_set();
+  return key ? NoFocus::Key : NoFocus::Other;
+}
+
+py::dict record(const hostcontrol::Outcome& outcome) {
+  py::dict r;
+  r["ok"] = outcome.ok;
+  r["why"] = outcome.why;
+  return r;
+}
+
+py::list windows() {
+  py::list out;
+  for (auto h : unlocked(hostcontrol::editor_windows)) out.append(py::int_(h));
+  return out;
+}
+
+std::int32_t find(const py::object& menu, const py::object& depth) {
+  return hostcontrol::find(handle_of(menu), index_of(depth));
+}
+
+std::int32_t item_by_text(const py::object& menu, const py::object& text, const py::object& depth) {
+  auto t = text_of(text);
+  return t ? hostcontrol::item_by_text(handle_of(menu), *t, index_of(depth)) : 0;
+}
+
+std::int32_t item_by_accel(const py::object& menu, const py::object& accel, const py::object& depth) {
+  auto a = text_of(accel);
+  return a ? hostcontrol::item_by_accel(handle_of(menu), *a, index_of(depth)) : 0;
+}
+
+std::int32_t focus_timeline(const py::object& top, const py::object& name) {
+  auto n = text_of(name);
+  return n ? hostcontrol::focus_timeline(handle_of(top), *n) : 0;
+}
+
+py::dict send(const py::object& cid, const py::object& post, const py::object& enter, const py::object& quick,
+              const py::object& seq, const py::object& nofocus) {
+  hostcontrol::SendRequest request;
+  request.cid = truth(cid) ? index_of(cid) : 0;
+  request.post = truth(post);
+  request.enter = truth(enter);
+  request.quick = truth(quick);
+  // A sequence name that is not text names no menu item.
+  if (truth(seq)) request.seq = text_of(seq).value_or("");
+  request.nofocus = nofocus_of(nofocus);
+  return record(unlocked([&request] { return hostcontrol::send(request); }));
+}
+
+bool open_panel(const py::object& label) {
+  auto l = text_of(label);
+  return l && unlocked([&l] { return hostcontrol::open_panel(*l); });
+}
+
+py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, const py::object& seq) {
+  double pct = ox::bind::to_float(percent);
+  std::string name = truth(seq) ? text_of(seq).value_or("") : std::string();
+  return record(unlocked([pct, &name] { return hostcontrol::speed_dialog(pct, name); }));
+}
+
+py::set dialogs(const py::object& pid) {
+  py::set out;
+  auto owner = static_cast<std::uint32_t>(index_of(pid));
+  for (auto h : unlocked([owner] { return hostcontrol::dialogs(owner); })) out.add(py::int_(h));
+  return out;
+}
+
+void type(const py::object& text) {
+  if (!PyUnicode_Check(text.ptr())) throw py::type_error("text must be a str");
+  std::string digits = text.cast<std::string>();
+  unlocked([&digits] { hostcontrol::type_text(digits); });
+}
+
+}  // namespace
+
+OX_MODULE(hostcontrol, m) {
+  m.attr("OPTICAL_FLOW") = hostcontrol::OPTICAL_FLOW;
+  m.attr("WM_COMMAND") = hostcontrol::WM_COMMAND;
+  m.attr("MF_BYPOSITION") = hostcontrol::MF_BYPOSITION;
+  py::set safe;
+  for (auto id : hostcontrol::SAFE_IDS) safe.add(py::int_(id));
+  m.attr("SAFE_IDS") = safe;
+  py::str panel_label(std::string(hostcontrol::PANEL_LABEL));
+  m.attr("PANEL_LABEL") = panel_label;
+
+  m.def("_windows", &windows);
+  m.def("_find", &find, py::arg("menu"), py::arg("depth") = 0);
+  m.def("_item_by_text", &item_by_text, py::arg("menu"), py::arg("text"), py::arg("depth") = 0);
+  m.def("_item_by_accel", &item_by_accel, py::arg("menu"), py::arg("accel"), py::arg("depth") = 0);
+  m.def("_fallback", [](const py::object& top) { return hostcontrol::fallback(handle_of(top)); }, py::arg("top"));
+  m.def("_focus_timeline", &focus_timeline, py::arg("top"), py::arg("name"));
+  m.def(
+      "_foreground",
+      [](const py::object& h) {
+        Hwnd window = handle_of(h);
+        unlocked([window] { hostcontrol::foreground(window); });
+      },
+      py::arg("h"));
+  m.def("send", &send, py::arg("cid") = 0, py::arg("post") = false, py::arg("enter") = false,
+        py::arg("quick") = false, py::arg("seq") = "", py::arg("nofocus") = false);
+  m.def("apply", [] { return record(unlocked([] { return hostcontrol::send({}); })); });
+  m.def("open_panel", &open_panel, py::arg("label") = panel_label);
+  m.def("speed_dialog", &speed_dialog, py::arg("percent"), py::arg("quick") = false, py::arg("seq") = "");
+  m.def("_dialogs", &dialogs, py::arg("pid"));
+  m.def("_type", &type, py::arg("text"));
+  m.def("_hide", [](const py::object& h) { hostcontrol::hide(handle_of(h)); }, py::arg("h"));
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The state of the simulated desktop and its journal (see desktop.hpp).
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "platform/handles.hpp"
+
+namespace ox::platform::standin {
+
+struct MenuItem {
+  std::string caption;
+  std::int32_t id = 0;
+  Hmenu sub = 0;
+};
+
+struct Window {
+  Hwnd hwnd = 0;
+  std::uint32_t pid = 0;
+  std::uint32_t thread = 0;
+  std::string class_name;
+  bool visible = true;
+  std::int32_t style = 0;
+  std::int32_t exstyle = 0;
+  Hmenu menu = 0;
+  bool hung = false;
+  std::int64_t busy_ms = 0;
+  // Command id -> the reaction of the window to it.
+  std::map<std::int64_t, Json> commands;
+  bool close_on_enter = false;
+  std::int64_t close_after_ms = 0;
+};
+
+struct Process {
+  std::string image;
+  bool denied = false;
+};
+
+// Something that happens at a moment of the virtual clock: a window opens
+// (spec set) or closes (hwnd set).
+struct Event {
+  std::int64_t due = 0;
+  Json spec;
+  std::uint32_t pid = 0;
+  std::uint32_t thread = 0;
+  Hwnd close = 0;
+};
+
+class Desktop {
+ public:
+  // Front to back.
+  std::vector<Window> windows;
+  std::map<Hmenu, std::vector<MenuItem>> menus;
+  std::map<std::uint32_t, Process> processes;
+  std::map<Handle, std::uint32_t> open_processes;  // handle -> pid
+  Hwnd foreground = 0;
+  std::uint32_t thread = 1;
+  std::int64_t now_ms = 0;
+
+  Window* window(Hwnd h);
+  const std::vector<MenuItem>* menu(Hmenu m) const;
+
+  // Builds the desktop of a scenario (JSON text).
+  void load(const std::string& scenario);
+  // Opens a window described by `spec` in front of the others.
+  Hwnd open(const Json& spec, std::uint32_t pid, std::uint32_t thread);
+  void close(Hwnd h);
+  void schedule(Event e);
+  // Moves the clock forward, running what falls due on the way.
+  void advance(std::int64_t ms);
+  // The reaction of window `h` to the command `id`, if it has one.
+  void command(Hwnd h, std::int64_t id);
+  void key(std::uint8_t vk, std::uint32_t flags);
+
+  Handle new_handle() { return next_handle_ += 4; }
+
+  // Appends a journal entry; `extra` members follow "result".
+  void note(const char* call, JsonArray args, Json result, JsonObject extra = {});
+  std::vector<std::string> entries;
+  std::string journal_path;
+
+ private:
+  Hmenu add_menu(const Json& spec);
+  Hwnd free_hwnd();
+  Hmenu free_hmenu();
+  std::vector<Event> pending_;
+  Handle next_handle_ = 0x100;
+};
+
+// The desktop of this process, locked for the caller; loaded from OX_DESKTOP
+// when that names a file other than the one loaded.
+class Locked {
+ public:
+  Locked();
+  Desktop* operator->() { return desktop_; }
+  Desktop& operator*() { return *desktop_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  Desktop* desktop_;
+};
+
+}  // namespace ox::platform::standin
