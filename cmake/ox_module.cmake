@@ -26,9 +26,12 @@ function(ox_module name)
   if(OX_BINDING AND NOT OX_CORE_ONLY)
     pybind11_add_module(${name} MODULE NO_EXTRAS ${OX_BINDING})
     target_link_libraries(${name} PRIVATE ${name}_core ox_bind)
+    # The stand-in platform library lies beside the modules.
     set_target_properties(${name} PROPERTIES
       LIBRARY_OUTPUT_DIRECTORY ${OX_PYTHON_DIR}
-      RUNTIME_OUTPUT_DIRECTORY ${OX_PYTHON_DIR})
+      RUNTIME_OUTPUT_DIRECTORY ${OX_PYTHON_DIR}
+      BUILD_RPATH "$ORIGIN"
+      INSTALL_RPATH "$ORIGIN")
   endif()
 
   if(OX_PROGRAM)
