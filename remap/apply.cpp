@@ -167,7 +167,8 @@ ApplyResult apply(const ApplyRequest& rq) {
   shift(s, iid, d, true);
   if (d.truth() && owner) s = ripple(s, owner->second, iid, rq.end, d);
 
-  if (Needle(std::string(kRootEnd)).find(s) == npos) throw ox::Error::value("unexpected project file");
+  // The root's end tag lies at the end of the text, where a backward search finds it at once.
+  if (s.rfind(kRootEnd) == std::string::npos) throw ox::Error::value("unexpected project file");
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
 
