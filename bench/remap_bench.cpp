@@ -98,7 +98,7 @@ int run() {
   for (int rippled : {1000, 2000, 4000}) {
     int clip = kClips - rippled / 2 - 1;  // a video and an audio item move per later clip
     remap::ApplyRequest rq{src, dst, remap::Number(clip * kClip), remap::Number((clip + 1) * kClip), ramp, remap::Number(kFrame),
-                           std::string("seq"), 0, std::nullopt};
+                           std::string("seq"), 0, std::nullopt, std::nullopt};
     double t = seconds([&] { r = remap::apply(rq); });
     last = rq;
     std::printf("apply, %4d rippled items: %.3f s (delta %lld ticks)\n", rippled, t, static_cast<long long>(r.delta.as_int()));

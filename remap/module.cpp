@@ -84,10 +84,13 @@ ox::Error as_core_error(py::error_already_set& e) {
 // The points of a curve up to the first one that is not a pair of numbers.
 remap::Curve curve(py::handle pts) {
   remap::Curve c;
-  Py_ssize_t n = PyObject_Length(pts.ptr());
-  if (n < 0) throw py::error_already_set();
-  c.size = static_cast<std::size_t>(n);
   try {
+    Py_ssize_t n = PyObject_Length(pts.ptr());
+    if (n < 0) {
+      c.sized = false;
+      throw py::error_already_set();
+    }
+    c.size = static_cast<std::size_t>(n);
     for (Py_ssize_t i = 0; i < n; ++i) {
       py::object p = py::reinterpret_steal<py::object>(PySequence_GetItem(pts.ptr(), i));
       if (!p) throw py::error_already_set();
@@ -160,7 +163,11 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
   rq.start = tick(start);
   rq.end = tick(end);
   rq.pts = curve(pts);
-  rq.frame_ticks = number(frame_ticks, kFrameTicks);
+  try {
+    rq.frame_ticks = number(frame_ticks, kFrameTicks);
+  } catch (const ox::Error& e) {
+    rq.frame_ticks_fault = e;
+  }
   rq.seq = sequence(seq);
   int positive = PyObject_RichCompareBool(src_len.ptr(), py::int_(0).ptr(), Py_GT);
   if (positive < 0) throw py::error_already_set();
