@@ -171,6 +171,7 @@ ApplyResult apply(const ApplyRequest& rq) {
 
   // The root's end tag lies at the end of the text, where a backward search finds it at once.
   if (s.rfind(kRootEnd) == std::string::npos) throw ox::Error::value("unexpected project file");
+  if (owner && rq.name_fault) throw *rq.name_fault;
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
 

@@ -34,6 +34,8 @@ struct ApplyRequest {
   std::optional<std::string> seq;
   double src_len = 0;  // used when above 0, else read from the project
   std::optional<std::string> name;  // the sequence's new name
+  // Why the name given cannot be put in: raised where the rename would.
+  std::optional<ox::Error> name_fault;
   // Why the frame duration given is no number: raised where it is first used.
   std::optional<ox::Error> frame_ticks_fault;
 };

@@ -115,13 +115,29 @@ std::vector<remap::Point> all_points(py::handle pts) {
 // can equal no ObjectUID, and no ObjectUID holds a double quote.
 std::optional<std::string> sequence(py::handle seq) {
   if (seq.is_none()) return std::nullopt;
-  if (PyUnicode_Check(seq.ptr())) return seq.cast<std::string>();
+  if (PyUnicode_Check(seq.ptr())) {
+    Py_ssize_t n = 0;
+    if (const char* text = PyUnicode_AsUTF8AndSize(seq.ptr(), &n)) return std::string(text, static_cast<std::size_t>(n));
+    PyErr_Clear();  // a lone surrogate, which no ObjectUID of a UTF-8 file holds
+  }
   return truth(seq) ? "\"" : "";
 }
 
-std::optional<std::string> new_name(py::handle name) {
-  if (!truth(name)) return std::nullopt;
-  return to_str(name);
+// The sequence's new name when one is given, or why it cannot go into the text.
+void new_name(py::handle name, remap::ApplyRequest& rq) {
+  if (!truth(name)) return;
+  if (!PyUnicode_Check(name.ptr())) {
+    rq.name_fault = ox::Error::type("can only concatenate str (not \"" + type_name(name) + "\") to str");
+    return;
+  }
+  Py_ssize_t n = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(name.ptr(), &n);
+  if (!text) {
+    py::error_already_set e;  // a lone surrogate: the copy could not be encoded
+    rq.name_fault = ox::Error::value(py::str(e.value()).cast<std::string>());
+    return;
+  }
+  rq.name = std::string(text, static_cast<std::size_t>(n));
 }
 
 // Character offsets of the host's str from byte offsets of its UTF-8 text.
@@ -172,7 +188,7 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
   int positive = PyObject_RichCompareBool(src_len.ptr(), py::int_(0).ptr(), Py_GT);
   if (positive < 0) throw py::error_already_set();
   rq.src_len = positive ? to_float(src_len) : 0;
-  rq.name = new_name(name);
+  new_name(name, rq);
   remap::ApplyResult r;
   {
     py::gil_scoped_release unlocked;

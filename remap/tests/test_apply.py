@@ -220,6 +220,24 @@ def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(project, tmp
     assert dst.read_bytes() == b"old"
 
 
+@pytest.mark.parametrize("seq, name, error", [
+    ("seq-main", 5, TypeError),
+    ("seq-main", b"Fast", TypeError),
+    ("seq-main", "Fast \ud800", ValueError),
+    ("", 5, None),                      # no owning sequence: the name is not used
+    ("seq-\ud800", "Fast", ValueError),  # an ObjectUID no project holds: the clip is not found
+])
+def test_names_and_sequences_that_are_no_text(project, tmp_path, seq, name, error):
+    dst = tmp_path / "copy.prproj"
+    if error is None:
+        remap.apply(project(clips=2), str(dst), CLIP, 2 * CLIP, RAMP, FRAME, seq, 0, name)
+        assert "<Name>Main</Name>" in read(dst)
+        return
+    with pytest.raises(error):
+        remap.apply(project(clips=2), str(dst), CLIP, 2 * CLIP, RAMP, FRAME, seq, 0, name)
+    assert not dst.exists()
+
+
 def test_an_ill_formed_original_is_copied_all_the_same(tmp_path):
     src, dst = str(tmp_path / "s"), str(tmp_path / "d")
     text = project_text(clips=1).replace("<PremiereData", '<!DOCTYPE x>\n<PremiereData', 1)
