@@ -97,13 +97,14 @@ int run() {
   remap::ApplyResult r;
   for (int rippled : {1000, 2000, 4000}) {
     int clip = kClips - rippled / 2 - 1;  // a video and an audio item move per later clip
-    remap::ApplyRequest rq{.src = src,
-                           .dst = dst,
-                           .start = remap::Number(clip * kClip),
-                           .end = remap::Number((clip + 1) * kClip),
-                           .pts = ramp,
-                           .frame_ticks = remap::Number(kFrame),
-                           .seq = std::string("seq")};
+    remap::ApplyRequest rq;
+    rq.src = src;
+    rq.dst = dst;
+    rq.start = remap::Number(clip * kClip);
+    rq.end = remap::Number((clip + 1) * kClip);
+    rq.pts = ramp;
+    rq.frame_ticks = remap::Number(kFrame);
+    rq.seq = "seq";
     double t = seconds([&] { r = remap::apply(rq); });
     last = rq;
     std::printf("apply, %4d rippled items: %.3f s (delta %lld ticks)\n", rippled, t, static_cast<long long>(r.delta.as_int()));
