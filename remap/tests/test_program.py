@@ -57,6 +57,8 @@ def test_start_written_as_exponent_finds_the_clip(request_file):
     (lambda f: [f(content=b"{not json")], "json.decoder.JSONDecodeError: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)"),
     (lambda f: [f(content=b'{"src": "\xff"}')], "UnicodeDecodeError: 'utf-8' codec can't decode byte 0xff in position 9: invalid start byte"),
     (lambda f: [f(content=b"[1, 2]")], "TypeError: list indices must be integers or slices, not str"),
+    (lambda f: [f(content=b'\xef\xbb\xbf{"src": "a"}')],
+     "json.decoder.JSONDecodeError: Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"),
     (lambda f: [f(pts=...)], "KeyError: 'pts'"),
     (lambda f: [f(src=..., dst=...)], "KeyError: 'src'"),
     (lambda f: [f(pts=[[0, 0]])], "ValueError: bad curve"),
