@@ -110,8 +110,12 @@ int run() {
     std::printf("apply, %4d rippled items: %.3f s (delta %lld ticks)\n", rippled, t, static_cast<long long>(r.delta.as_int()));
   }
   double t = seconds([&] { 
-    auto start = last.start.as_int();
-    remap::read_curve(dst, start, start + r.ticks, std::string("seq"), 8);
+    remap::CurveQuery q;
+    q.src = dst;
+    q.start = last.start.as_int();
+    q.end = *q.start + r.ticks;
+    q.seq = "seq";
+    remap::read_curve(q);
    });
   std::printf("read_curve: %.3f s\n", t);
 

@@ -204,14 +204,24 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
 }
 
 py::dict read_curve(py::object src, py::object start, py::object end, py::object seq, py::object max_kf) {
-  std::string path = to_path(src);
-  auto st = int_of(start), en = int_of(end);
-  double limit = real(max_kf);
-  auto within = sequence(seq);
+  remap::CurveQuery q;
+  q.src = to_path(src);
+  try {
+    q.start = int_of(start);
+    q.end = int_of(end);
+  } catch (py::error_already_set& e) {
+    q.ticks_fault = as_core_error(e);
+  }
+  try {
+    q.max_kf = real(max_kf);
+  } catch (const ox::Error&) {
+    q.max_kf_fault = ox::Error::type("'<=' not supported between instances of 'int' and '" + type_name(max_kf) + "'");
+  }
+  q.seq = sequence(seq);
   remap::CurveReading r;
   {
     py::gil_scoped_release unlocked;
-    r = remap::read_curve(path, st, en, within, limit);
+    r = remap::read_curve(q);
   }
   py::dict out;
   out["has"] = r.has;
