@@ -97,15 +97,25 @@ int run() {
   remap::ApplyResult r;
   for (int rippled : {1000, 2000, 4000}) {
     int clip = kClips - rippled / 2 - 1;  // a video and an audio item move per later clip
-    remap::ApplyRequest rq{src, dst, remap::Number(clip * kClip), remap::Number((clip + 1) * kClip), ramp, remap::Number(kFrame),
-                           std::string("seq"), 0, std::nullopt};
+    remap::ApplyRequest rq;
+    rq.src = src;
+    rq.dst = dst;
+    rq.start = remap::Number(clip * kClip);
+    rq.end = remap::Number((clip + 1) * kClip);
+    rq.pts = ramp;
+    rq.frame_ticks = remap::Number(kFrame);
+    rq.seq = "seq";
     double t = seconds([&] { r = remap::apply(rq); });
     last = rq;
     std::printf("apply, %4d rippled items: %.3f s (delta %lld ticks)\n", rippled, t, static_cast<long long>(r.delta.as_int()));
   }
   double t = seconds([&] { 
-    auto start = last.start.as_int();
-    remap::read_curve(dst, start, start + r.ticks, std::string("seq"), 8);
+    remap::CurveQuery q;
+    q.src = dst;
+    q.start = last.start.as_int();
+    q.end = *q.start + r.ticks;
+    q.seq = "seq";
+    remap::read_curve(q);
    });
   std::printf("read_curve: %.3f s\n", t);
 

@@ -25,6 +25,7 @@ const Pattern kSourceRef(R"re(<Source ObjectRef="\d+"/>)re");
 const Pattern kObjectId(R"re(ObjectID="(\d+)")re");
 
 void check_curve(const Curve& pts) {
+  if (!pts.sized) throw *pts.fault;
   if (pts.size < 2) throw ox::Error::value("bad curve");
   for (std::size_t i = 1; i < pts.size; ++i) {
     if (i >= pts.points.size()) throw *pts.fault;
@@ -154,6 +155,7 @@ ApplyResult apply(const ApplyRequest& rq) {
   Span clip_span = clip_of(s, iid);
   std::string_view clip = text_of(s, clip_span);
   const double src_len = source_length(s, clip, rq.src_len);
+  if (rq.frame_ticks_fault) throw *rq.frame_ticks_fault;
   NativeRows rows = native_rows(rq.pts.points, src_len, rq.frame_ticks);
   const std::int64_t nid = next_id(s);
   const std::string objects = new_objects(nid, src_len, rows.text);
@@ -167,7 +169,9 @@ ApplyResult apply(const ApplyRequest& rq) {
   shift(s, iid, d, true);
   if (d.truth() && owner) s = ripple(s, owner->second, iid, rq.end, d);
 
-  if (Needle(std::string(kRootEnd)).find(s) == npos) throw ox::Error::value("unexpected project file");
+  // The root's end tag lies at the end of the text, where a backward search finds it at once.
+  if (s.rfind(kRootEnd) == std::string::npos) throw ox::Error::value("unexpected project file");
+  if (owner && rq.name_fault) throw *rq.name_fault;
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
 

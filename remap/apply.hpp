@@ -16,11 +16,13 @@ namespace remap {
 
 // A speed curve as the caller gave it: the points that could be read, the
 // number of points given, and why the point after the last read one could
-// not be (raised where the curve check reaches it).
+// not be (raised where the curve check reaches it). A curve without a length
+// is not `sized`, and `fault` says why.
 struct Curve {
   std::vector<Point> points;
   std::size_t size = 0;
   std::optional<ox::Error> fault;
+  bool sized = true;
 };
 
 struct ApplyRequest {
@@ -32,6 +34,10 @@ struct ApplyRequest {
   std::optional<std::string> seq;
   double src_len = 0;  // used when above 0, else read from the project
   std::optional<std::string> name;  // the sequence's new name
+  // Why the name given cannot be put in: raised where the rename would.
+  std::optional<ox::Error> name_fault;
+  // Why the frame duration given is no number: raised where it is first used.
+  std::optional<ox::Error> frame_ticks_fault;
 };
 
 struct ApplyResult {

@@ -84,10 +84,13 @@ ox::Error as_core_error(py::error_already_set& e) {
 // The points of a curve up to the first one that is not a pair of numbers.
 remap::Curve curve(py::handle pts) {
   remap::Curve c;
-  Py_ssize_t n = PyObject_Length(pts.ptr());
-  if (n < 0) throw py::error_already_set();
-  c.size = static_cast<std::size_t>(n);
   try {
+    Py_ssize_t n = PyObject_Length(pts.ptr());
+    if (n < 0) {
+      c.sized = false;
+      throw py::error_already_set();
+    }
+    c.size = static_cast<std::size_t>(n);
     for (Py_ssize_t i = 0; i < n; ++i) {
       py::object p = py::reinterpret_steal<py::object>(PySequence_GetItem(pts.ptr(), i));
       if (!p) throw py::error_already_set();
@@ -112,13 +115,29 @@ std::vector<remap::Point> all_points(py::handle pts) {
 // can equal no ObjectUID, and no ObjectUID holds a double quote.
 std::optional<std::string> sequence(py::handle seq) {
   if (seq.is_none()) return std::nullopt;
-  if (PyUnicode_Check(seq.ptr())) return seq.cast<std::string>();
+  if (PyUnicode_Check(seq.ptr())) {
+    Py_ssize_t n = 0;
+    if (const char* text = PyUnicode_AsUTF8AndSize(seq.ptr(), &n)) return std::string(text, static_cast<std::size_t>(n));
+    PyErr_Clear();  // a lone surrogate, which no ObjectUID of a UTF-8 file holds
+  }
   return truth(seq) ? "\"" : "";
 }
 
-std::optional<std::string> new_name(py::handle name) {
-  if (!truth(name)) return std::nullopt;
-  return to_str(name);
+// The sequence's new name when one is given, or why it cannot go into the text.
+void new_name(py::handle name, remap::ApplyRequest& rq) {
+  if (!truth(name)) return;
+  if (!PyUnicode_Check(name.ptr())) {
+    rq.name_fault = ox::Error::type("can only concatenate str (not \"" + type_name(name) + "\") to str");
+    return;
+  }
+  Py_ssize_t n = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(name.ptr(), &n);
+  if (!text) {
+    py::error_already_set e;  // a lone surrogate: the copy could not be encoded
+    rq.name_fault = ox::Error::value(py::str(e.value()).cast<std::string>());
+    return;
+  }
+  rq.name = std::string(text, static_cast<std::size_t>(n));
 }
 
 // Character offsets of the host's str from byte offsets of its UTF-8 text.
@@ -160,12 +179,16 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
   rq.start = tick(start);
   rq.end = tick(end);
   rq.pts = curve(pts);
-  rq.frame_ticks = number(frame_ticks, kFrameTicks);
+  try {
+    rq.frame_ticks = number(frame_ticks, kFrameTicks);
+  } catch (const ox::Error& e) {
+    rq.frame_ticks_fault = e;
+  }
   rq.seq = sequence(seq);
   int positive = PyObject_RichCompareBool(src_len.ptr(), py::int_(0).ptr(), Py_GT);
   if (positive < 0) throw py::error_already_set();
   rq.src_len = positive ? to_float(src_len) : 0;
-  rq.name = new_name(name);
+  new_name(name, rq);
   remap::ApplyResult r;
   {
     py::gil_scoped_release unlocked;
@@ -181,14 +204,24 @@ py::dict apply(py::object src, py::object dst, py::object start, py::object end,
 }
 
 py::dict read_curve(py::object src, py::object start, py::object end, py::object seq, py::object max_kf) {
-  std::string path = to_path(src);
-  auto st = int_of(start), en = int_of(end);
-  double limit = real(max_kf);
-  auto within = sequence(seq);
+  remap::CurveQuery q;
+  q.src = to_path(src);
+  try {
+    q.start = int_of(start);
+    q.end = int_of(end);
+  } catch (py::error_already_set& e) {
+    q.ticks_fault = as_core_error(e);
+  }
+  try {
+    q.max_kf = real(max_kf);
+  } catch (const ox::Error&) {
+    q.max_kf_fault = ox::Error::type("'<=' not supported between instances of 'int' and '" + type_name(max_kf) + "'");
+  }
+  q.seq = sequence(seq);
   remap::CurveReading r;
   {
     py::gil_scoped_release unlocked;
-    r = remap::read_curve(path, st, en, within, limit);
+    r = remap::read_curve(q);
   }
   py::dict out;
   out["has"] = r.has;

@@ -78,12 +78,11 @@ std::vector<KeyframeRow> parse_rows(std::string_view text) {
   return rows;
 }
 
-CurveReading read_curve(const std::string& src, std::optional<std::int64_t> start,
-                        std::optional<std::int64_t> end, const std::optional<std::string>& seq,
-                        double max_kf) {
-  std::string s = read_text(src);
+CurveReading read_curve(const CurveQuery& q) {
+  std::string s = read_text(q.src);
+  if (q.ticks_fault) throw *q.ticks_fault;
   // An int beyond 64 bits equals no tick of the project.
-  auto iid = start && end ? find_item(s, *start, *end, seq) : std::nullopt;
+  auto iid = q.start && q.end ? find_item(s, *q.start, *q.end, q.seq) : std::nullopt;
   if (!iid) throw ox::Error::value("the clip was not found in the saved project");
   std::string_view clip = text_of(s, clip_of(s, *iid));
 
@@ -112,11 +111,12 @@ CurveReading read_curve(const std::string& src, std::optional<std::int64_t> star
   for (double& y : gy) y /= src_len;
   const Series ys = running_max(gy);
 
+  if (q.max_kf_fault) throw *q.max_kf_fault;
   double tol = 0.002;
   std::vector<std::int64_t> keep;
   while (true) {
     keep = rdp(ys, tol);
-    if (static_cast<double>(keep.size()) <= max_kf || tol > 0.5) break;
+    if (static_cast<double>(keep.size()) <= q.max_kf || tol > 0.5) break;
     tol *= 1.5;
   }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/error.hpp"
 #include "remap/number.hpp"
 
 namespace remap {
@@ -19,11 +20,19 @@ struct CurveReading {
   double err = 0;        // largest distance of the kept points' curve from the samples
 };
 
-// start and end are the item's Start and End, already made ints; a value
-// beyond 64 bits is nullopt and matches no item.
-CurveReading read_curve(const std::string& src, std::optional<std::int64_t> start,
-                        std::optional<std::int64_t> end, const std::optional<std::string>& seq,
-                        double max_kf);
+struct CurveQuery {
+  std::string src;
+  // The item's Start and End made ints; beyond 64 bits nullopt, which
+  // matches no item.
+  std::optional<std::int64_t> start, end;
+  std::optional<std::string> seq;
+  double max_kf = 8;
+  // Why start or end could not be made ints, or why max_kf is no number:
+  // raised where the reading first uses them.
+  std::optional<ox::Error> ticks_fault, max_kf_fault;
+};
+
+CurveReading read_curve(const CurveQuery& q);
 
 // The keyframe rows of a keyframe text: (ticks, source seconds, type).
 struct KeyframeRow {

@@ -68,8 +68,11 @@ Point point(const ox::Json& p) {
 Curve curve(const ox::Json& pts) {
   Curve c;
   if (!pts.is_array()) {
-    if (!pts.is_string() && !pts.is_object())
-      throw ox::Error::type("object of type '" + type_name(pts) + "' has no len()");
+    if (!pts.is_string() && !pts.is_object()) {
+      c.sized = false;
+      c.fault = ox::Error::type("object of type '" + type_name(pts) + "' has no len()");
+      return c;
+    }
     c.size = pts.is_string() ? pts.as_string().size() : pts.as_object().size();
     c.fault = pts.is_string() ? ox::Error::index("string index out of range") : ox::Error::key("0");
     return c;
@@ -123,7 +126,11 @@ ApplyRequest request_of(const ox::Json& request) {
   rq.start = tick(start);
   rq.end = tick(end);
   rq.pts = curve(pts);
-  rq.frame_ticks = frame_ticks(ft);
+  try {
+    rq.frame_ticks = frame_ticks(ft);
+  } catch (const ox::Error& e) {
+    rq.frame_ticks_fault = e;
+  }
   rq.seq = sequence(request.find("seq"));
   return rq;
 }
@@ -143,6 +150,10 @@ ApplyRequest read_request(const std::vector<std::string>& args) {
   if (args.size() < 2) throw ox::Error::index("list index out of range");
   std::string text = ox::read_file(args[1]);
   ox::require_utf8(text);
+  // The UTF-8 decoding keeps a byte-order mark, which the JSON reader refuses.
+  if (text.starts_with("\xEF\xBB\xBF"))
+    throw ox::Error(ox::ErrorKind::JSONDecodeError,
+                    "Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)");
   return request_of(ox::json_parse(text));
 }
 

@@ -17,6 +17,13 @@ bool skips(const ox::Error& e) {
   return e.kind() == ox::ErrorKind::ValueError || e.kind() == ox::ErrorKind::AttributeError;
 }
 
+// The id quoted from `value` on, when a blank or ">" follows its closing quote.
+std::optional<std::string_view> id_at(std::string_view s, std::size_t value) {
+  std::size_t quote = s.find('"', value);
+  if (quote == npos || quote + 1 >= s.size() || (s[quote + 1] != ' ' && s[quote + 1] != '>')) return std::nullopt;
+  return s.substr(value, quote - value);
+}
+
 // Where the opening tags of the wanted objects are: for each id, the first
 // video clip item, the first audio clip item and the first element of any
 // name carrying it, as `item` looks for them.
@@ -28,21 +35,31 @@ class OpeningIndex {
   };
 
   OpeningIndex(std::string_view s, const std::unordered_set<std::string_view>& wanted) {
+    // Track items first: one search finds both kinds, and a project's other
+    // objects, far more numerous, are passed over.
+    static const Needle item_attr("ClipTrackItem ObjectID=\"");
+    for (std::size_t at = item_attr.find(s); at != npos; at = item_attr.find(s, at + 1)) {
+      if (at < 6 || s[at - 6] != '<') continue;
+      std::string_view kind = s.substr(at - 5, 5);
+      if (kind != "Video" && kind != "Audio") continue;
+      auto id = id_at(s, at + item_attr.size());
+      if (!id || !wanted.count(*id)) continue;
+      Openings& o = openings_[*id];
+      std::size_t& first = kind == "Video" ? o.video : o.audio;
+      if (first == npos) first = at - 6;
+    }
+    std::unordered_set<std::string_view> rest;
+    for (std::string_view id : wanted)
+      if (!openings_.count(id)) rest.insert(id);
+    if (rest.empty()) return;
     static const Needle attr(" ObjectID=\"");
     for (std::size_t at = attr.find(s); at != npos; at = attr.find(s, at + 1)) {
-      std::size_t value = at + attr.size();
-      std::size_t quote = s.find('"', value);
-      if (quote == npos) break;
-      if (quote + 1 >= s.size() || (s[quote + 1] != ' ' && s[quote + 1] != '>')) continue;
-      auto id = s.substr(value, quote - value);
-      if (!wanted.count(id)) continue;
+      auto id = id_at(s, at + attr.size());
+      if (!id || !rest.count(*id)) continue;
       std::size_t name = word_run_start(s, at);
       if (name == at || name == 0 || s[name - 1] != '<') continue;
-      std::string_view tag = s.substr(name, at - name);
-      Openings& o = openings_[id];
-      if (o.any == npos) o = {o.video, o.audio, name - 1, tag};
-      if (tag == "VideoClipTrackItem" && o.video == npos) o.video = name - 1;
-      if (tag == "AudioClipTrackItem" && o.audio == npos) o.audio = name - 1;
+      Openings& o = openings_[*id];
+      if (o.any == npos) o = {npos, npos, name - 1, s.substr(name, at - name)};
     }
   }
 

@@ -1,5 +1,6 @@
 #include "remap/scan.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace remap {
@@ -24,13 +25,23 @@ std::size_t wide_space_before(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
+#ifdef __GLIBC__
+Needle::Needle(std::string text) : text_(std::move(text)) {}
+#else
 Needle::Needle(std::string text) : text_(std::move(text)), searcher_(text_.cbegin(), text_.cend()) {}
+#endif
 
 std::size_t Needle::find(std::string_view s, std::size_t from) const {
   if (from > s.size()) return npos;
+#ifdef __GLIBC__
+  // glibc's memmem is about twice as fast as the searcher on markup.
+  const void* at = memmem(s.data() + from, s.size() - from, text_.data(), text_.size());
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - s.data()) : npos;
+#else
   if (text_.size() < 4) return s.find(text_, from);
   auto [at, end] = searcher_(s.begin() + static_cast<std::ptrdiff_t>(from), s.end());
   return at == s.end() ? npos : static_cast<std::size_t>(at - s.begin());
+#endif
 }
 
 Pattern::Pattern(std::string_view regex) {

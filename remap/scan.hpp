@@ -36,7 +36,9 @@ class Needle {
 
  private:
   std::string text_;
+#ifndef __GLIBC__  // glibc's memmem needs no preparation
   std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher_;
+#endif
 };
 
 class Pattern {

@@ -44,8 +44,6 @@ TEST(Request, FirstMissingKeyAndWrongShapes) {
   EXPECT_EQ(report_of(R"({"src": "a", "dst": "b", "start": 0, "end": 1, "frameTicks": 1})"), "KeyError: 'pts'");
   EXPECT_EQ(report_of("[1]"), "TypeError: list indices must be integers or slices, not str");
   EXPECT_EQ(report_of("3"), "TypeError: 'int' object is not subscriptable");
-  EXPECT_EQ(report_of(R"({"src": "a", "dst": "b", "start": 0, "end": 1, "pts": 5, "frameTicks": 1})"),
-            "TypeError: object of type 'int' has no len()");
 }
 
 TEST(Request, BadPointsAreKeptForTheCurveCheck) {
@@ -55,6 +53,16 @@ TEST(Request, BadPointsAreKeptForTheCurveCheck) {
   EXPECT_EQ(rq.pts.points.size(), 1u);
   ASSERT_TRUE(rq.pts.fault);
   EXPECT_EQ(rq.pts.fault->report(), "IndexError: list index out of range");
+}
+
+TEST(Request, CurveAndFrameDurationOfTheWrongKindAreKeptForWhereTheyAreUsed) {
+  ApplyRequest rq =
+      request_of(ox::json_parse(R"({"src": "a", "dst": "b", "start": 0, "end": 1, "pts": 5, "frameTicks": "x"})"));
+  EXPECT_FALSE(rq.pts.sized);
+  ASSERT_TRUE(rq.pts.fault);
+  EXPECT_EQ(rq.pts.fault->report(), "TypeError: object of type 'int' has no len()");
+  ASSERT_TRUE(rq.frame_ticks_fault);
+  EXPECT_EQ(rq.frame_ticks_fault->report(), "TypeError: unsupported operand type(s) for /: 'float' and 'str'");
 }
 
 TEST(Request, ResultLineInTheHostsForm) {

@@ -24,7 +24,7 @@ struct Case {
 };
 
 // Items of both kinds at random places, some listed twice, some listed but
-// absent, some without End.
+// absent, some without End, some ids carried by elements of two names.
 Case random_case(std::mt19937& rng) {
   Case c;
   std::uniform_int_distribution<int> pick(0, 9);
@@ -35,6 +35,11 @@ Case random_case(std::mt19937& rng) {
     std::string tag = r < 6 ? "VideoClipTrackItem" : r < 9 ? "AudioClipTrackItem" : "Marker";
     c.text += "<Filler>" + std::string(static_cast<std::size_t>(pick(rng)), '-') + "</Filler>\n";
     c.text += item_text(tag, id, t, t + len, pick(rng) != 0);
+    if (pick(rng) == 0) {
+      const char* other[] = {"VideoClipTrackItem", "AudioClipTrackItem", "Marker"};
+      std::string twin = item_text(other[pick(rng) % 3], id, t + 7, t + len + 7);
+      c.text = pick(rng) % 2 ? c.text + twin : twin + c.text;
+    }
     t += r % 2 ? len : len / 2;
     c.ids.push_back(std::to_string(id));
     if (pick(rng) == 0) c.ids.push_back(std::to_string(id));

@@ -166,6 +166,20 @@ def test_apply_value_errors_write_nothing(project, tmp_path, start, end, pts, se
     assert not dst.exists() and not (tmp_path / "copy.prproj.part").exists()
 
 
+@pytest.mark.parametrize("src_ok, start, pts, frame_ticks, error, message", [
+    (False, 0, 5, "x", FileNotFoundError, "No such file"),
+    (True, 1, 5, FRAME, ValueError, "the clip was not found"),
+    (True, 1, [[0, 0], [1, 1]], None, ValueError, "the clip was not found"),
+    (True, 0, [[0, 0]], None, ValueError, "bad curve"),
+    (True, 0, 5, FRAME, TypeError, "has no len"),
+    (True, 0, [[0, 0], [1, 1]], None, TypeError, "frame_ticks must be a real number"),
+])
+def test_arguments_fail_where_the_road_first_uses_them(project, tmp_path, src_ok, start, pts, frame_ticks, error, message):
+    src = project(clips=2) if src_ok else str(tmp_path / "missing")
+    with pytest.raises(error, match=message):
+        remap.apply(src, str(tmp_path / "d"), start, CLIP, pts, frame_ticks, "seq-main")
+
+
 def test_source_falling_by_at_most_1e9_is_accepted(project, tmp_path):
     remap.apply(project(clips=1), str(tmp_path / "d"), 0, CLIP, [[0, 0], [1, 0.5], [2, 0.5 - 1e-10], [3, 1]], FRAME, "seq-main")
 
@@ -204,6 +218,24 @@ def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(project, tmp
     with pytest.raises(ValueError, match=r"^the project copy would not be well formed \(the original is\): nothing was written$"):
         remap.apply(project(clips=2), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, "Fast & <slow>")
     assert dst.read_bytes() == b"old"
+
+
+@pytest.mark.parametrize("seq, name, error", [
+    ("seq-main", 5, TypeError),
+    ("seq-main", b"Fast", TypeError),
+    ("seq-main", "Fast \ud800", ValueError),
+    ("", 5, None),                      # no owning sequence: the name is not used
+    ("seq-\ud800", "Fast", ValueError),  # an ObjectUID no project holds: the clip is not found
+])
+def test_names_and_sequences_that_are_no_text(project, tmp_path, seq, name, error):
+    dst = tmp_path / "copy.prproj"
+    if error is None:
+        remap.apply(project(clips=2), str(dst), CLIP, 2 * CLIP, RAMP, FRAME, seq, 0, name)
+        assert "<Name>Main</Name>" in read(dst)
+        return
+    with pytest.raises(error):
+        remap.apply(project(clips=2), str(dst), CLIP, 2 * CLIP, RAMP, FRAME, seq, 0, name)
+    assert not dst.exists()
 
 
 def test_an_ill_formed_original_is_copied_all_the_same(tmp_path):

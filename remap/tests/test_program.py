@@ -57,6 +57,8 @@ def test_start_written_as_exponent_finds_the_clip(request_file):
     (lambda f: [f(content=b"{not json")], "json.decoder.JSONDecodeError: Expecting property name enclosed in double quotes: line 1 column 2 (char 1)"),
     (lambda f: [f(content=b'{"src": "\xff"}')], "UnicodeDecodeError: 'utf-8' codec can't decode byte 0xff in position 9: invalid start byte"),
     (lambda f: [f(content=b"[1, 2]")], "TypeError: list indices must be integers or slices, not str"),
+    (lambda f: [f(content=b'\xef\xbb\xbf{"src": "a"}')],
+     "json.decoder.JSONDecodeError: Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"),
     (lambda f: [f(pts=...)], "KeyError: 'pts'"),
     (lambda f: [f(src=..., dst=...)], "KeyError: 'src'"),
     (lambda f: [f(pts=[[0, 0]])], "ValueError: bad curve"),
@@ -64,6 +66,12 @@ def test_start_written_as_exponent_finds_the_clip(request_file):
     (lambda f: [f(start=1)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
     (lambda f: [f(start=2 ** 70)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
     (lambda f: [f(src="/no/such.prproj")], "FileNotFoundError: [Errno 2] No such file or directory: '/no/such.prproj'"),
+    # The project is read and the clip looked up before the curve and the frame duration are used.
+    (lambda f: [f(src="/no/such.prproj", pts=5, frameTicks="x")],
+     "FileNotFoundError: [Errno 2] No such file or directory: '/no/such.prproj'"),
+    (lambda f: [f(start=1, pts=5)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
+    (lambda f: [f(pts=[[0, 0]], frameTicks="x")], "ValueError: bad curve"),
+    (lambda f: [f(frameTicks="x")], "TypeError: unsupported operand type(s) for /: 'float' and 'str'"),
 ])
 def test_program_errors(request_file, tmp_path, make, report):
     out = run(*make(request_file))

@@ -60,6 +60,26 @@ def test_ticks_are_made_ints_first(tmp_path):
     assert remap.read_curve(path, 0.9, CLIP + 0.7, "seq-main")["has"]
 
 
+@pytest.mark.parametrize("remapped, start, max_kf, outcome", [
+    (True, None, 8, FileNotFoundError),       # the file is read before the ticks are made ints
+    (True, float("nan"), 8, ValueError),
+    (True, float("inf"), 8, OverflowError),
+    (True, "x", 8, ValueError),
+    (False, 0, None, {"has": False}),          # max_kf is first used on a curve
+    (True, 0, None, TypeError),
+])
+def test_arguments_fail_where_the_reading_first_uses_them(tmp_path, project, remapped, start, max_kf, outcome):
+    if start is None:
+        path = str(tmp_path / "missing")
+    else:
+        path = with_keyframes(tmp_path, f"0,0,6;{FRAME},1,6;") if remapped else project(clips=1)
+    if isinstance(outcome, dict):
+        assert remap.read_curve(path, start, CLIP, "seq-main", max_kf) == outcome
+    else:
+        with pytest.raises(outcome):
+            remap.read_curve(path, start, CLIP, "seq-main", max_kf)
+
+
 def test_referenced_but_missing_parameter(tmp_path):
     path = with_keyframes(tmp_path, "0,0,6;")
     text = remap._read(path).replace('<TimeComponentParam ObjectID="701"', '<TimeComponentParam ObjectID="799"')
