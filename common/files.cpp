@@ -124,8 +124,10 @@ void atomic_write(const std::string& path, std::string_view data, std::string_vi
     write_synced(tmp, data);
     replace_file(tmp, path);
   } catch (...) {
+    // Only a file: a folder that happens to carry the temporary's name stays.
     std::error_code ignored;
-    std::filesystem::remove(fs_path(tmp), ignored);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fs_path(tmp), ignored)))
+      std::filesystem::remove(fs_path(tmp), ignored);
     throw;
   }
 }

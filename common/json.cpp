@@ -27,6 +27,8 @@ class Parser {
   explicit Parser(std::string_view text) : s_(text) {}
 
   Json document() {
+    // The host's reader refuses the mark that utf-8-sig would have removed.
+    if (s_.starts_with("\xEF\xBB\xBF")) fail("Unexpected UTF-8 BOM (decode using utf-8-sig)", 0);
     skip_ws();
     Json v = value();
     skip_ws();

@@ -70,7 +70,8 @@ class Json {
 };
 
 // json.loads(text): throws Error JSONDecodeError with the host's message
-// ("Expecting value: line 1 column 1 (char 0)") on malformed text.
+// ("Expecting value: line 1 column 1 (char 0)") on malformed text and on a
+// leading byte-order mark.
 Json json_parse(std::string_view text);
 
 // json.dumps(value): ", " and ": " separators, ensure_ascii escapes.

@@ -86,6 +86,10 @@ bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x8
 
 void require_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {  // the common case, skipped quickly
+      ++i;
+      continue;
+    }
     char32_t cp;
     std::size_t bad = 0;
     const char* reason = nullptr;

@@ -150,10 +150,6 @@ ApplyRequest read_request(const std::vector<std::string>& args) {
   if (args.size() < 2) throw ox::Error::index("list index out of range");
   std::string text = ox::read_file(args[1]);
   ox::require_utf8(text);
-  // The UTF-8 decoding keeps a byte-order mark, which the JSON reader refuses.
-  if (text.starts_with("\xEF\xBB\xBF"))
-    throw ox::Error(ox::ErrorKind::JSONDecodeError,
-                    "Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)");
   return request_of(ox::json_parse(text));
 }
 

@@ -42,6 +42,11 @@ TEST_F(Folder, AtomicWriteIsAllOrNothing) {
   EXPECT_THROW(ox::atomic_write(at("busy"), "data", ".part"), ox::Error);
   EXPECT_FALSE(fs::exists(at("busy.part")));
   EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
+  // A folder in the temporary's place is not the writer's to remove.
+  fs::create_directory(at("target.part"));
+  EXPECT_THROW(ox::atomic_write(at("target"), "other", ".part"), ox::Error);
+  EXPECT_TRUE(fs::is_directory(at("target.part")));
+  EXPECT_EQ(ox::read_file(at("target")), "complete");
   try {
     ox::read_file(at("missing"));
     FAIL();

@@ -65,6 +65,7 @@ TEST(Json, MalformedTextGivesHostMessages) {
       {"\"a\x01\"", "Invalid control character at: line 1 column 3 (char 2)"},
       {"\n\n  [1 2]", "Expecting ',' delimiter: line 3 column 6 (char 7)"},
       {"\"\xc3\xa9\" x", "Extra data: line 1 column 5 (char 4)"},
+      {"\xef\xbb\xbf{}", "Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"},
   };
   for (const auto& c : cases) {
     try {
