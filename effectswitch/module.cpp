@@ -67,6 +67,14 @@ std::vector<Row> rows_of(const py::handle& v) {
   return rows;
 }
 
+// The last `count` of the caller's rows, as a new list of the same objects.
+py::list tail(const py::object& rows, std::size_t count) {
+  py::list all(rows);
+  py::list out;
+  for (std::size_t i = all.size() - count; i < all.size(); ++i) out.append(all[i]);
+  return out;
+}
+
 std::optional<long long> base_of(const py::object& base) {
   if (base.is_none()) return std::nullopt;
   return to_int(base);
@@ -175,7 +183,9 @@ OX_MODULE(effectswitch, m) {
 
   m.def("grab", &grab_py, py::arg("h"));
   m.def("find_rows", &find_rows_py, py::arg("gray"), py::arg("th") = default_threshold);
-  m.def("user_rows", [](const py::object& rows) { return rows_to_py(user_rows(rows_of(rows))); }, py::arg("rows"));
+  m.def(
+      "user_rows", [](const py::object& rows) { return tail(rows, user_rows(rows_of(rows)).size()); },
+      py::arg("rows"));
   m.def(
       "_click",
       [](const py::object& x, const py::object& y) {
@@ -184,7 +194,9 @@ OX_MODULE(effectswitch, m) {
       py::arg("x"), py::arg("y"));
   m.def(
       "_added",
-      [](const py::object& rows, const py::object& base) { return rows_to_py(added(rows_of(rows), base_of(base))); },
+      [](const py::object& rows, const py::object& base) {
+        return tail(rows, added(rows_of(rows), base_of(base)).size());
+      },
       py::arg("rows"), py::arg("base"));
   m.def(
       "selected",
