@@ -1,6 +1,7 @@
 #pragma once
-// What selected and toggle take from the editor's window automation: the
-// editor window list and focusing.
+// What selected and toggle take from the editor's window automation
+// (hostcontrol's _windows and _foreground): the editor window list, front
+// first, and focusing.
 #include <functional>
 #include <vector>
 
@@ -12,8 +13,5 @@ struct Editor {
   std::function<std::vector<ox::platform::Hwnd>()> windows;
   std::function<void(ox::platform::Hwnd)> foreground;
 };
-
-// hostcontrol's editor_windows and foreground.
-Editor host_editor();
 
 }  // namespace effectswitch

@@ -37,9 +37,10 @@ double block_median(const cv::Mat& gray, int y0, int y1, int x0, int x1) {
 }
 
 std::vector<Band> bands(const cv::Mat& gray, int gx, int y0, int y1, std::optional<double> ref) {
+  y0 = std::max(y0, 0);
   y1 = std::min(y1, gray.rows);
   std::vector<double> profile;
-  for (int y = std::max(y0, 0); y < y1; ++y) profile.push_back(row_level(gray, y, gx));
+  for (int y = y0; y < y1; ++y) profile.push_back(row_level(gray, y, gx));
   if (profile.size() < 20) return {};
   double threshold = ref.value_or(median(profile)) + 9;
   std::vector<Band> found;
