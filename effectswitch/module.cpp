@@ -86,15 +86,20 @@ Band band_of(const py::handle& v) {
 }
 
 // hostcontrol's window list and focusing, looked up on the module at each
-// call.
+// call; they take the interpreter lock that the calls of selected and toggle
+// let go while they wait.
 Editor python_editor() {
   Editor e;
   e.windows = [] {
+    py::gil_scoped_acquire acquire;
     std::vector<Hwnd> ws;
     for (auto h : host().attr("_windows")()) ws.push_back(static_cast<Hwnd>(h.cast<unsigned long long>()));
     return ws;
   };
-  e.foreground = [](Hwnd h) { host().attr("_foreground")(py::int_(h)); };
+  e.foreground = [](Hwnd h) {
+    py::gil_scoped_acquire acquire;
+    host().attr("_foreground")(py::int_(h));
+  };
   return e;
 }
 
@@ -200,7 +205,15 @@ OX_MODULE(effectswitch, m) {
       py::arg("rows"), py::arg("base"));
   m.def(
       "selected",
-      [](const py::object& base) { return ox::bind::to_py(selected(glyphs(), python_editor(), base_of(base))); },
+      [](const py::object& base) {
+        auto b = base_of(base);
+        ox::Json record;
+        {
+          py::gil_scoped_release release;
+          record = selected(glyphs(), python_editor(), b);
+        }
+        return ox::bind::to_py(record);
+      },
       py::arg("base") = py::none());
   m.def("_bands", &bands_py, py::arg("gray"), py::arg("gx"), py::arg("y0"), py::arg("y1"), py::arg("ref") = py::none());
   m.def("_param_band", &param_band_py, py::arg("gray"), py::arg("rows"), py::arg("top"));
@@ -210,8 +223,15 @@ OX_MODULE(effectswitch, m) {
       [](const py::object& j, const py::object& hide, const py::object& verify, const py::object& base) {
         std::optional<bool> h;
         if (!hide.is_none()) h = ox::bind::truth(hide);
-        return ox::bind::to_py(
-            toggle(glyphs(), python_editor(), to_int(j), h, ox::bind::truth(verify), base_of(base)));
+        auto row = to_int(j);
+        bool again = ox::bind::truth(verify);
+        auto b = base_of(base);
+        ox::Json record;
+        {
+          py::gil_scoped_release release;
+          record = toggle(glyphs(), python_editor(), row, h, again, b);
+        }
+        return ox::bind::to_py(record);
       },
       py::arg("j"), py::arg("hide"), py::arg("verify") = true, py::arg("base") = py::none());
 }

@@ -58,7 +58,10 @@ ox::Json toggle(const Glyphs& glyphs, const Editor& editor, long long j, std::op
   if (!verify) return JsonObject{{"ok", Json(true)}, {"changed", Json(true)}, {"state", Json(nullptr)}};
   pf::Sleep(250);
   std::vector<Row> rows2 = user_rows_seen(glyphs, h, base);
-  std::string st2 = j < static_cast<long long>(rows2.size()) ? at(rows2, j).state : "?";
+  // A row counted from the end may be gone too: "?" rather than an error
+  // once the click is done.
+  auto n2 = static_cast<long long>(rows2.size());
+  std::string st2 = j < n2 && j >= -n2 ? at(rows2, j).state : "?";
   return JsonObject{{"ok", Json((st2 == "off") == off)}, {"changed", Json(true)}, {"state", Json(st2)}};
 }
 

@@ -61,6 +61,9 @@ def test_the_row_gone_after_the_click(editor):
     assert effectswitch.toggle(1, False) == {"ok": True, "changed": True, "state": "?"}
     editor(panel(STATES), LEFT, TOP, clicks=[(area(2), shorter)])
     assert effectswitch.toggle(2, True) == {"ok": False, "changed": True, "state": "?"}
+    # counted from the end: gone too, no error once clicked
+    editor(panel(STATES), LEFT, TOP, clicks=[(area(0), shorter)])
+    assert effectswitch.toggle(-3, None) == {"ok": False, "changed": True, "state": "?"}
 
 
 def test_missing_rows_and_editor(editor, desktop):
@@ -88,3 +91,15 @@ def test_click_puts_the_cursor_back(desktop):
     assert [(e["call"], e["args"]) for e in d.entries()] == [
         ("GetCursorPos", []), ("SetCursorPos", [300, 200]), ("Sleep", [50]), ("mouse_event", [2, 0, 0, 0, 0]),
         ("Sleep", [40]), ("mouse_event", [4, 0, 0, 0, 0]), ("Sleep", [50]), ("SetCursorPos", [40, 41])]
+
+
+def test_hostcontrol_is_called_through_the_module(editor, monkeypatch):
+    editor(panel(STATES), LEFT, TOP)
+    focused = []
+    monkeypatch.setattr(effectswitch.hostcontrol, "_windows", lambda: [0x500, 0x777])
+    monkeypatch.setattr(effectswitch.hostcontrol, "_foreground", focused.append)
+    assert effectswitch.toggle(0, False)["changed"] is False
+    assert focused == [0x500]
+    monkeypatch.setattr(effectswitch.hostcontrol, "_windows", lambda: 1 / 0)
+    with pytest.raises(ZeroDivisionError):
+        effectswitch.selected()

@@ -48,3 +48,15 @@ def test_badges_look_as_described():
     assert first_ink[1] == first_ink[0] + 1
     # the strike runs from the top-left to the bottom-right corner
     assert off[0][0] > 200 and off[20][22] > 200 and on[0][0] == ground
+
+
+def test_the_shipped_badges_are_the_drawing_scripts(tmp_path):
+    import os
+    import sys
+    sys.path.insert(0, os.path.join(os.environ["OX_SOURCE_DIR"], "switchmarks"))
+    try:
+        import draw_badges
+    finally:
+        sys.path.pop(0)
+    drawn = {k: base64.b64encode(draw_badges.png(v)).decode() for k, v in draw_badges.badges().items()}
+    assert drawn == switchmarks.TPL
