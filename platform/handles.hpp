@@ -9,3 +9,10 @@ using Hmenu = std::uintptr_t;   // menu or menu bar
 using Handle = std::uintptr_t;  // kernel object (a process)
 
 }  // namespace ox::platform
+
+namespace ox::platform {
+
+using Hdc = std::uintptr_t;      // device context
+using Hgdiobj = std::uintptr_t;  // GDI object (a bitmap)
+
+}  // namespace ox::platform

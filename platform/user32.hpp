@@ -26,6 +26,12 @@ inline constexpr std::uint32_t swp_nosize = 0x0001;
 inline constexpr std::uint32_t swp_nomove = 0x0002;
 inline constexpr std::uint32_t swp_nozorder = 0x0004;
 inline constexpr std::uint32_t swp_noactivate = 0x0010;
+inline constexpr std::uint32_t mouseeventf_leftdown = 0x0002;
+inline constexpr std::uint32_t mouseeventf_leftup = 0x0004;
+
+struct Point {
+  std::int32_t x = 0, y = 0;
+};
 
 // Calls `visit` with every top-level window, front to back (z-order), until
 // it returns false. The windows are those that existed when the call began.
@@ -74,5 +80,11 @@ OX_PLATFORM_API bool SetLayeredWindowAttributes(Hwnd window, std::uint32_t color
                                                 std::uint32_t flags);
 OX_PLATFORM_API bool SetWindowPos(Hwnd window, Hwnd insert_after, int x, int y, int width, int height,
                                   std::uint32_t flags);
+
+OX_PLATFORM_API bool GetCursorPos(Point* point);
+OX_PLATFORM_API bool SetCursorPos(int x, int y);
+// One synthetic mouse event into the system's input stream.
+OX_PLATFORM_API void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
+                                 std::uintptr_t extra_info);
 
 }  // namespace ox::platform

@@ -46,6 +46,19 @@ const JsonArray& list_of(const Json& spec, const char* key) {
   return v->as_array();
 }
 
+Rect rect_of(const Json& spec, const char* key) {
+  const JsonArray& v = list_of(spec, key);
+  if (v.empty()) return {};
+  if (v.size() != 4) throw std::runtime_error(std::string("scenario: \"") + key + "\" must be [left, top, right, bottom]");
+  std::int32_t c[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!std::holds_alternative<std::int64_t>(v[i].value()))
+      throw std::runtime_error(std::string("scenario: \"") + key + "\" must hold integers");
+    c[i] = static_cast<std::int32_t>(v[i].as_int());
+  }
+  return {c[0], c[1], c[2], c[3]};
+}
+
 struct Global {
   std::mutex mutex;
   Desktop desktop;
@@ -140,6 +153,9 @@ Hwnd Desktop::open(const Json& spec, std::uint32_t pid, std::uint32_t thread) {
   }
   w.close_on_enter = bool_of(spec, "close_on_enter", false);
   w.close_after_ms = int_of(spec, "close_after", 0);
+  w.rect = rect_of(spec, "rect");
+  w.pixels = text_of(spec, "pixels", "");
+  for (const Json& c : list_of(spec, "clicks")) w.clicks.push_back({rect_of(c, "area"), text_of(c, "pixels", "")});
   Hwnd h = w.hwnd;
   windows.insert(windows.begin(), std::move(w));
   return h;
@@ -158,6 +174,8 @@ void Desktop::load(const std::string& scenario) {
   // Opening puts each window in front: open the last first.
   for (auto it = specs.rbegin(); it != specs.rend(); ++it) open(*it, 0, 0);
   foreground = static_cast<Hwnd>(int_of(root, "foreground", 0));
+  const JsonArray& at = list_of(root, "cursor");
+  if (at.size() == 2) cursor = {static_cast<std::int32_t>(at[0].as_int()), static_cast<std::int32_t>(at[1].as_int())};
 }
 
 void Desktop::close(Hwnd h) {
@@ -211,6 +229,18 @@ void Desktop::key(std::uint8_t vk, std::uint32_t flags) {
   if (vk != VK_RETURN || (flags & keyeventf_keyup)) return;
   Window* w = window(foreground);
   if (w && w->close_on_enter) schedule({now_ms + w->close_after_ms, nullptr, 0, 0, w->hwnd});
+}
+
+void Desktop::click() {
+  for (auto& w : windows)
+    for (auto it = w.clicks.begin(); it != w.clicks.end(); ++it)
+      if (cursor.x >= it->area.left && cursor.x < it->area.right && cursor.y >= it->area.top &&
+          cursor.y < it->area.bottom) {
+        w.pixels = it->pixels;
+        note("(redrawn)", {Json(static_cast<std::int64_t>(w.hwnd))}, Json(w.pixels));
+        w.clicks.erase(it);
+        break;
+      }
 }
 
 void Desktop::note(const char* call, JsonArray args, Json result, JsonObject extra) {

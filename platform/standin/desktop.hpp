@@ -17,14 +17,22 @@
 //       "#32770", the process of the commanded window unless given) `after`
 //       ms later,
 //       "close_on_enter": Enter pressed while the window is in the foreground
-//       closes it "close_after" ms later (default at once).
+//       closes it "close_after" ms later (default at once),
+//       "rect": [left, top, right, bottom] on screen (default all 0),
+//       "pixels": path of a binary PPM (P6, maxval 255) of the rectangle's
+//       size that PrintWindow draws (none: the window draws nothing),
+//       "clicks": [{"area": [left, top, right, bottom], "pixels": path}]: a
+//       left click inside the area (screen coordinates) gives the window
+//       those pixels, once;
+//   "cursor":      [x, y], the mouse cursor, default [0, 0].
 // Missing handles are numbered automatically.
 //
 // Outside tests the desktop is the scenario file named by OX_DESKTOP (read
 // again whenever that variable names another file; none gives an empty
 // desktop), and every call is appended to the file named by OX_JOURNAL as a
 // JSON line {"t": virtual milliseconds, "call", "args", "result", ...};
-// windows that reactions open and close appear as "(opened)" and "(closed)".
+// windows that reactions open and close appear as "(opened)" and "(closed)",
+// a window that a click redraws as "(redrawn)".
 // Sleep advances the virtual clock instead of waiting.
 #include <cstdint>
 #include <string>

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/json.hpp"
+#include "platform/gdi32.hpp"
 #include "platform/handles.hpp"
+#include "platform/user32.hpp"
 
 namespace ox::platform::standin {
 
@@ -15,6 +17,13 @@ struct MenuItem {
   std::string caption;
   std::int32_t id = 0;
   Hmenu sub = 0;
+};
+
+// A click (left button up) with the cursor inside `area` (screen
+// coordinates) gives the window the pixels of `pixels`, once.
+struct ClickReaction {
+  Rect area;
+  std::string pixels;
 };
 
 struct Window {
@@ -32,6 +41,18 @@ struct Window {
   std::map<std::int64_t, Json> commands;
   bool close_on_enter = false;
   std::int64_t close_after_ms = 0;
+  Rect rect;
+  std::string pixels;  // a binary PPM of the rectangle's size; "" draws nothing
+  std::vector<ClickReaction> clicks;
+};
+
+// A device context or bitmap of the GDI calls.
+struct GdiObject {
+  enum class Kind { WindowDc, MemoryDc, Bitmap } kind = Kind::Bitmap;
+  Hwnd window = 0;     // WindowDc
+  Hgdiobj chosen = 0;  // MemoryDc: the bitmap selected into it
+  int width = 0, height = 0;        // Bitmap
+  std::vector<std::uint8_t> bgra;  // Bitmap: top row first, 4 bytes a pixel
 };
 
 struct Process {
@@ -59,6 +80,8 @@ class Desktop {
   Hwnd foreground = 0;
   std::uint32_t thread = 1;
   std::int64_t now_ms = 0;
+  Point cursor;
+  std::map<Handle, GdiObject> gdi;
 
   Window* window(Hwnd h);
   const std::vector<MenuItem>* menu(Hmenu m) const;
@@ -74,6 +97,8 @@ class Desktop {
   // The reaction of window `h` to the command `id`, if it has one.
   void command(Hwnd h, std::int64_t id);
   void key(std::uint8_t vk, std::uint32_t flags);
+  // A left click at the cursor: the click reactions it meets.
+  void click();
 
   Handle new_handle() { return next_handle_ += 4; }
 

@@ -114,3 +114,21 @@ bool SetWindowPos(Hwnd window, Hwnd insert_after, int x, int y, int width, int h
 }
 
 }  // namespace ox::platform
+
+namespace ox::platform {
+
+bool GetCursorPos(Point* point) {
+  POINT p{};
+  BOOL done = ::GetCursorPos(&p);
+  *point = {p.x, p.y};
+  return done != FALSE;
+}
+
+bool SetCursorPos(int x, int y) { return ::SetCursorPos(x, y) != FALSE; }
+
+void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
+                 std::uintptr_t extra_info) {
+  ::mouse_event(flags, dx, dy, data, extra_info);
+}
+
+}  // namespace ox::platform

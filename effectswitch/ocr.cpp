@@ -1,0 +1,107 @@
+#include "effectswitch/ocr.hpp"
+
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "common/files.hpp"
+#include "common/process.hpp"
+#include "common/pytext.hpp"
+
+namespace effectswitch {
+
+namespace fs = std::filesystem;
+
+const std::string_view OCR_PS = R"(
+param($p)
+Add-Type -AssemblyName System.Runtime.WindowsRuntime
+$null = [Windows.Media.Ocr.OcrEngine, Windows.Foundation, ContentType = WindowsRuntime]
+$null = [Windows.Graphics.Imaging.BitmapDecoder, Windows.Foundation, ContentType = WindowsRuntime]
+$null = [Windows.Storage.StorageFile, Windows.Foundation, ContentType = WindowsRuntime]
+$asTask = ([System.WindowsRuntimeSystemExtensions].GetMethods() | Where-Object { $_.Name -eq 'AsTask' -and $_.GetParameters().Count -eq 1 -and $_.GetParameters()[0].ParameterType.Name -eq 'IAsyncOperation`1' })[0]
+function Await($op, [Type]$type) { $task = $asTask.MakeGenericMethod($type).Invoke($null, @($op)); $task.Wait() | Out-Null; $task.Result }
+$file = Await ([Windows.Storage.StorageFile]::GetFileFromPathAsync($p)) ([Windows.Storage.StorageFile])
+$stream = Await ($file.OpenAsync([Windows.Storage.FileAccessMode]::Read)) ([Windows.Storage.Streams.IRandomAccessStream])
+$decoder = Await ([Windows.Graphics.Imaging.BitmapDecoder]::CreateAsync($stream)) ([Windows.Graphics.Imaging.BitmapDecoder])
+$bitmap = Await ($decoder.GetSoftwareBitmapAsync()) ([Windows.Graphics.Imaging.SoftwareBitmap])
+$engine = [Windows.Media.Ocr.OcrEngine]::TryCreateFromUserProfileLanguages()
+$result = Await ($engine.RecognizeAsync($bitmap)) ([Windows.Media.Ocr.OcrResult])
+Write-Output $result.Text
+)";
+
+namespace {
+
+// A new folder of this call's own in the system's temporary folder; removed
+// with its files when the call ends.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    fs::path base = fs::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 pick(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fs::path p = base / ("ox_ocr_" + std::to_string(pick()));
+      if (fs::create_directory(p)) {
+        path_ = p;
+        return;
+      }
+    }
+    throw std::runtime_error("no temporary folder");
+  }
+  ~WorkFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  WorkFolder(const WorkFolder&) = delete;
+  WorkFolder& operator=(const WorkFolder&) = delete;
+  std::string file(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band) {
+  int y0 = std::clamp(band.first, 0, gray.rows), y1 = std::clamp(band.last + 1, y0, gray.rows);
+  int x0 = std::clamp(gx + 45, 0, gray.cols), x1 = std::clamp(gx + 440, x0, gray.cols);
+  cv::Mat strip = gray(cv::Range(y0, y1), cv::Range(x0, x1)), big, framed;
+  cv::resize(strip, big, cv::Size(), 3, 3, cv::INTER_CUBIC);
+  cv::bitwise_not(big, big);
+  cv::copyMakeBorder(big, framed, 30, 30, 30, 30, cv::BORDER_CONSTANT, cv::Scalar(255));
+  return framed;
+}
+
+std::string read_text(const std::string& out) {
+  std::string text = ox::utf8_replace(out), lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      lines.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      lines.push_back(text[i]);
+    }
+  }
+  return std::string(ox::strip_ws(lines));
+}
+
+}  // namespace
+
+std::string ocr(const cv::Mat& gray, int gx, Band band) {
+  try {
+    WorkFolder folder;
+    cv::Mat image = ocr_image(gray, gx, band);
+    std::string png = folder.file("ox_row.png"), script = folder.file("ox_row.ps1");
+    if (!cv::imwrite(png, image)) return "";
+    ox::write_synced(script, OCR_PS);
+    ox::RunOptions options;
+    options.timeout = ocr_timeout_s;
+    auto result = ox::run({"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script, png}, options);
+    return read_text(result.out);
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+}  // namespace effectswitch

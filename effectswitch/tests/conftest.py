@@ -1,0 +1,131 @@
+"""Simulated editor windows whose captures are composed from the badge
+templates on a dark panel, and the OCR stand-in on the search path."""
+import itertools
+import json
+import os
+
+import numpy as np
+import pytest
+
+import effectswitch
+
+EDITOR_IMAGE = "C:\\Program Files\\Adobe\\Adobe Premiere Pro 2025\\Adobe Premiere Pro.exe"
+GROUND = 38      # the panel
+HEADER = 60      # the selected row's header
+PARAM = 72       # a highlighted parameter line
+BADGE_X = 20
+
+
+def panel(states, height=400, width=700, selected=None, param=None, ys=None):
+    """A grey capture with one badge per state at x = BADGE_X, rows 60 pixel
+    rows apart from y = 30 (or at `ys`); the header of row `selected` drawn
+    lighter; `param` (first, last) a lit parameter line."""
+    gray = np.full((height, width), GROUND, np.uint8)
+    ys = ys or [30 + 60 * i for i in range(len(states))]
+    th, tw = effectswitch.TH, effectswitch.TW
+    if selected is not None:
+        y = ys[selected]
+        gray[y - 3:y + th + 3, BADGE_X + tw + 2:BADGE_X + 420] = HEADER
+    if param is not None:
+        gray[param[0]:param[1] + 1, BADGE_X + 30:BADGE_X + 420] = PARAM
+    for state, y in zip(states, ys):
+        gray[y:y + th, BADGE_X:BADGE_X + tw] = effectswitch._T[state]
+    return gray
+
+
+def rows_of(states, ys=None):
+    ys = ys or [30 + 60 * i for i in range(len(states))]
+    return [(y, BADGE_X, s) for s, y in zip(states, ys)]
+
+
+def write_ppm(path, rgb):
+    h, w = rgb.shape[:2]
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (w, h))
+        f.write(np.ascontiguousarray(rgb, np.uint8).tobytes())
+    return str(path)
+
+
+def grey_ppm(path, gray):
+    return write_ppm(path, np.repeat(gray[:, :, None], 3, axis=2))
+
+
+class Desktop:
+    def __init__(self, journal):
+        self._journal = journal
+
+    def entries(self):
+        if not self._journal.exists():
+            return []
+        with open(self._journal, encoding="utf-8") as f:
+            return [json.loads(line) for line in f]
+
+    def calls(self, *names):
+        return [e for e in self.entries() if e["call"] in names]
+
+    def sleeps(self):
+        return [e["args"][0] for e in self.calls("Sleep")]
+
+
+@pytest.fixture
+def desktop(tmp_path, monkeypatch):
+    """load(scenario) puts the process on a new simulated desktop."""
+    counter = itertools.count()
+
+    def load(scenario):
+        n = next(counter)
+        path, journal = tmp_path / ("desktop%d.json" % n), tmp_path / ("journal%d.jsonl" % n)
+        path.write_text(json.dumps(scenario), encoding="utf-8")
+        monkeypatch.setenv("OX_JOURNAL", str(journal))
+        monkeypatch.setenv("OX_DESKTOP", str(path))
+        return Desktop(journal)
+
+    return load
+
+
+@pytest.fixture
+def editor(desktop, tmp_path):
+    """editor(gray, left, top, clicks=[(area, gray)]) shows an editor main
+    window with the capture `gray` at screen point (left, top), already in
+    the foreground."""
+    names = itertools.count()
+
+    def show(gray, left=100, top=50, clicks=(), cursor=(5, 7), **more):
+        h, w = gray.shape
+        win = {"hwnd": 0x500, "pid": 10, "image": EDITOR_IMAGE, "class": "Premiere Pro",
+               "menu": [{"caption": "File", "id": 1}], "rect": [left, top, left + w, top + h],
+               "pixels": grey_ppm(tmp_path / ("capture%d.ppm" % next(names)), gray),
+               "clicks": [{"area": list(area), "pixels": grey_ppm(tmp_path / ("capture%d.ppm" % next(names)), g)}
+                          for area, g in clicks], **more}
+        return desktop({"windows": [win], "foreground": 0x500, "cursor": list(cursor)})
+
+    return show
+
+
+@pytest.fixture
+def ocr(tmp_path, monkeypatch):
+    """The OCR stand-in on the path: ocr(["name", "param"]) queues the texts
+    of the next runs; .runs() lists the arguments of each run so far."""
+    standins = os.path.join(os.environ["OX_SOURCE_DIR"], "tools", "standins")
+    monkeypatch.setenv("PATH", standins + os.pathsep + os.environ["PATH"])
+    runs = tmp_path / "ocr_runs"
+    runs.mkdir()
+    monkeypatch.setenv("OCR_RUNS", str(runs))
+    queue = tmp_path / "ocr_queue"
+    monkeypatch.setenv("OCR_QUEUE", str(queue))
+
+    class Ocr:
+        def __call__(self, texts):
+            queue.write_text("".join(t + "\n" for t in texts), encoding="utf-8")
+
+        def runs(self):
+            n = len(list(runs.glob("*.args")))
+            return [(runs / ("run%d.args" % i)).read_text().splitlines() for i in range(n)]
+
+        def image(self, i):
+            return runs / ("run%d.png" % i)
+
+        def script(self, i):
+            return (runs / ("run%d.ps1" % i)).read_text(encoding="utf-8")
+
+    return Ocr()

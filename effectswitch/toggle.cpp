@@ -1,0 +1,68 @@
+#include "effectswitch/toggle.hpp"
+
+#include "common/error.hpp"
+#include "effectswitch/capture.hpp"
+#include "effectswitch/rows.hpp"
+#include "platform/kernel32.hpp"
+#include "platform/user32.hpp"
+
+namespace effectswitch {
+
+namespace pf = ox::platform;
+
+namespace {
+
+std::vector<Row> user_rows_seen(const Glyphs& glyphs, Hwnd h, std::optional<long long> base) {
+  return added(find_rows(glyphs, grab(h).gray), base);
+}
+
+// rows[j] as a sequence index: negative from the end.
+const Row& at(const std::vector<Row>& rows, long long j) {
+  auto n = static_cast<long long>(rows.size());
+  if (j < -n || j >= n) throw ox::Error::index("list index out of range");
+  return rows[static_cast<std::size_t>(j < 0 ? j + n : j)];
+}
+
+}  // namespace
+
+void click(int x, int y) {
+  pf::Point saved;
+  pf::GetCursorPos(&saved);
+  pf::SetCursorPos(x, y);
+  pf::Sleep(50);
+  pf::mouse_event(pf::mouseeventf_leftdown, 0, 0, 0, 0);
+  pf::Sleep(40);
+  pf::mouse_event(pf::mouseeventf_leftup, 0, 0, 0, 0);
+  pf::Sleep(50);
+  pf::SetCursorPos(saved.x, saved.y);
+}
+
+ox::Json toggle(const Glyphs& glyphs, const Editor& editor, long long j, std::optional<bool> hide, bool verify,
+                std::optional<long long> base) {
+  using ox::Json;
+  using ox::JsonObject;
+  auto ws = editor.windows();
+  if (ws.empty()) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
+  Hwnd h = ws[0];
+  editor.foreground(h);
+  Capture c = grab(h);
+  std::vector<Row> rows = added(find_rows(glyphs, c.gray), base);
+  auto n = static_cast<long long>(rows.size());
+  if (j >= n)
+    return JsonObject{{"ok", Json(false)}, {"why", Json("not visible")}, {"rows", Json(static_cast<std::int64_t>(n))}};
+  const Row row = at(rows, j);
+  bool off = hide.value_or(row.state != "off");
+  if ((row.state == "off") == off)
+    return JsonObject{{"ok", Json(true)}, {"changed", Json(false)}, {"state", Json(row.state)}};
+  click(c.left + row.x + glyphs.tw / 2, c.top + row.y + glyphs.th / 2);
+  if (!verify) return JsonObject{{"ok", Json(true)}, {"changed", Json(true)}, {"state", Json(nullptr)}};
+  pf::Sleep(250);
+  std::vector<Row> rows2 = user_rows_seen(glyphs, h, base);
+  // A row counted from the end may be gone too: "?" rather than an error
+  // once the click is done.
+  auto n2 = static_cast<long long>(rows2.size());
+  std::string st2 = j < n2 && j >= -n2 ? at(rows2, j).state : "?";
+  return JsonObject{{"ok", Json((st2 == "off") == off)}, {"changed", Json(true)}, {"state", Json(st2)}};
+}
+
+}  // namespace effectswitch

@@ -1,0 +1,19 @@
+// shcore, loaded when first asked for: older systems lack it.
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "platform/shcore.hpp"
+
+namespace ox::platform {
+
+std::int32_t SetProcessDpiAwareness(int value) {
+  HMODULE shcore = ::LoadLibraryW(L"shcore.dll");
+  if (!shcore) throw std::runtime_error("shcore cannot be loaded");
+  using Function = HRESULT(WINAPI*)(int);
+  auto f = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(shcore, "SetProcessDpiAwareness")));
+  if (!f) throw std::runtime_error("shcore has no SetProcessDpiAwareness");
+  return f(value);
+}
+
+}  // namespace ox::platform
