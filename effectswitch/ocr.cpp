@@ -57,7 +57,12 @@ class WorkFolder {
   }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
-  std::string file(const char* name) const { return (path_ / name).string(); }
+  // UTF-8, as the file and process calls take paths (string() would give the
+  // ANSI code page on Windows).
+  std::string file(const char* name) const {
+    std::u8string utf8 = (path_ / name).u8string();
+    return {utf8.begin(), utf8.end()};
+  }
 
  private:
   fs::path path_;
@@ -93,7 +98,11 @@ std::string ocr(const cv::Mat& gray, int gx, Band band) {
     WorkFolder folder;
     cv::Mat image = ocr_image(gray, gx, band);
     std::string png = folder.file("ox_row.png"), script = folder.file("ox_row.ps1");
-    if (!cv::imwrite(png, image)) return "";
+    // Encoded here and written by path as UTF-8: OpenCV opens files by ANSI
+    // names on Windows.
+    std::vector<uchar> encoded;
+    if (!cv::imencode(".png", image, encoded)) return "";
+    ox::write_synced(png, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
     ox::write_synced(script, OCR_PS);
     ox::RunOptions options;
     options.timeout = ocr_timeout_s;

@@ -1,4 +1,5 @@
 import struct
+import time
 
 import numpy as np
 import pytest
@@ -93,8 +94,21 @@ def test_ocr_failure_is_an_empty_name(editor, ocr, monkeypatch):
     assert effectswitch.selected()["name"] == ""       # no PowerShell
 
 
-def test_the_ocr_folder_is_removed(editor, ocr, tmp_path, monkeypatch):
+def test_ocr_that_outlasts_its_25_seconds_is_an_empty_name(editor, ocr, tmp_path, monkeypatch):
     temp = tmp_path / "temp"
+    temp.mkdir()
+    monkeypatch.setenv("TMPDIR", str(temp))
+    monkeypatch.setenv("OCR_HANG", "60")   # prints the text, then hangs
+    ocr(["Gaussian Blur"])
+    editor(panel(STATES, selected=3))
+    started = time.monotonic()
+    assert effectswitch.selected() == {"ok": True, "sel": 3, "n": 5, "uj": 0, "state": "on", "name": ""}
+    assert 25 <= time.monotonic() - started < 50
+    assert list(temp.iterdir()) == []
+
+
+def test_the_ocr_folder_is_removed(editor, ocr, tmp_path, monkeypatch):
+    temp = tmp_path / "tempé"
     temp.mkdir()
     monkeypatch.setenv("TMPDIR", str(temp))
     gray = panel(STATES, selected=3)
