@@ -78,6 +78,25 @@ TEST(FindRows, TheColumnWithMoreBadgesWins) {
   EXPECT_EQ(find_rows(shipped(), panel(200, 500, all)), right);
 }
 
+TEST(FindRows, BetweenColumnsOfEqualSizeTheBestBadgeDecides) {
+  // Two columns of two badges; the badges of one column are smudged so that
+  // they score below a clean badge but still above the threshold.
+  std::vector<Row> left = {{20, 8, "on"}, {60, 8, "off"}};
+  std::vector<Row> right = {{20, 150, "on"}, {60, 150, "on"}};
+  for (bool smudge_left : {true, false}) {
+    std::vector<Row> all = left;
+    all.insert(all.end(), right.begin(), right.end());
+    cv::Mat gray = panel(200, 500, all);
+    for (const Row& r : smudge_left ? left : right)
+      gray(cv::Rect(r.x + 2, r.y + 2, 3, 3)) += cv::Scalar(40);
+    // the smudged column alone is still found whole
+    cv::Mat alone = gray.clone();
+    alone(cv::Rect(smudge_left ? 100 : 0, 0, 100, 200)) = cv::Scalar(ground);
+    EXPECT_EQ(find_rows(shipped(), alone), smudge_left ? left : right);
+    EXPECT_EQ(find_rows(shipped(), gray), smudge_left ? right : left) << smudge_left;
+  }
+}
+
 TEST(FindRows, BadgesBeyondTheLeftBandAreNotSearched) {
   // 45 % of 100 columns: 45, so a badge at x = 30 does not fit in the band.
   EXPECT_TRUE(find_rows(shipped(), panel(60, 100, {{10, 30, "on"}})).empty());
