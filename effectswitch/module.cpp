@@ -2,6 +2,7 @@
 #include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,13 @@ py::module_& host() {
   return *m;
 }
 
+// int() of a pixel coordinate, held within a range far beyond any screen so
+// that it neither wraps on the way to int nor overflows with an offset added.
+int coord(const py::handle& v) {
+  constexpr std::int64_t limit = std::int64_t{1} << 30;
+  return static_cast<int>(std::clamp(to_int(v), -limit, limit));
+}
+
 // A view of a two-dimensional grey array; `keep` must outlive it.
 cv::Mat mat_of(const py::handle& v, Gray& keep) {
   keep = Gray::ensure(v);
@@ -62,7 +70,7 @@ std::vector<Row> rows_of(const py::handle& v) {
   std::vector<Row> rows;
   for (auto item : v) {
     auto t = py::reinterpret_borrow<py::sequence>(item);
-    rows.push_back({static_cast<int>(to_int(t[0])), static_cast<int>(to_int(t[1])), t[2].cast<std::string>()});
+    rows.push_back({coord(t[0]), coord(t[1]), t[2].cast<std::string>()});
   }
   return rows;
 }
@@ -82,7 +90,7 @@ std::optional<long long> base_of(const py::object& base) {
 
 Band band_of(const py::handle& v) {
   auto t = py::reinterpret_borrow<py::sequence>(v);
-  return {static_cast<int>(to_int(t[0])), static_cast<int>(to_int(t[1]))};
+  return {coord(t[0]), coord(t[1])};
 }
 
 // hostcontrol's window list and focusing, looked up on the module at each
@@ -119,8 +127,7 @@ py::list bands_py(const py::object& gray, const py::object& gx, const py::object
   std::optional<double> r;
   if (!ref.is_none()) r = ox::bind::to_float(ref);
   py::list out;
-  for (const Band& b : bands(mat_of(gray, keep), static_cast<int>(to_int(gx)), static_cast<int>(to_int(y0)),
-                             static_cast<int>(to_int(y1)), r))
+  for (const Band& b : bands(mat_of(gray, keep), coord(gx), coord(y0), coord(y1), r))
     out.append(py::make_tuple(b.first, b.last));
   return out;
 }
@@ -139,7 +146,7 @@ py::object param_band_py(const py::object& gray, const py::object& rows, const p
 std::string ocr_py(const py::object& gray, const py::object& gx, const py::object& band) {
   Gray keep;
   cv::Mat m = mat_of(gray, keep);
-  int x = static_cast<int>(to_int(gx));
+  int x = coord(gx);
   Band b = band_of(band);
   py::gil_scoped_release release;
   return ocr(m, x, b);
@@ -194,7 +201,7 @@ OX_MODULE(effectswitch, m) {
   m.def(
       "_click",
       [](const py::object& x, const py::object& y) {
-        click(static_cast<int>(to_int(x)), static_cast<int>(to_int(y)));
+        click(coord(x), coord(y));
       },
       py::arg("x"), py::arg("y"));
   m.def(

@@ -116,6 +116,9 @@ def test_the_ocr_folder_is_removed(editor, ocr, tmp_path, monkeypatch):
     assert effectswitch._ocr(gray, BADGE_X, (210, 233)) == "Crop"
     assert list(temp.iterdir()) == []
     assert effectswitch._ocr(gray, gray.shape[1], (210, 233)) == ""   # an empty strip
+    ocr(["Crop"])
+    assert effectswitch._ocr(gray, 2 ** 32 + BADGE_X, (210, 233)) == ""  # far right: no wrap to BADGE_X
+    assert ocr.runs()[1:] == []
 
 
 def test_param_band_search(ocr):
@@ -129,3 +132,6 @@ def test_param_band_search(ocr):
     gray = panel(STATES, height=last + TH + 30, param=(last + TH + 8, last + TH + 29))
     assert effectswitch._param_band(gray, rows, 4) == (last + TH + 8, last + TH + 29)
     assert effectswitch._bands(gray, BADGE_X, last + TH + 8, last + TH + 27) == []
+    # a stretch far past the bottom is cut there, not wrapped to a few rows
+    assert effectswitch._bands(gray, BADGE_X, 0, 2 ** 32 + 10) == effectswitch._bands(gray, BADGE_X, 0, gray.shape[0])
+    assert effectswitch._bands(gray, BADGE_X, 0, gray.shape[0]) != []
