@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,18 @@ std::int64_t index_of(const py::object& v) {
   long long n = PyLong_AsLongLong(i.ptr());
   if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
   return n;
+}
+
+// A menu command id as a Windows call without declared argument types takes
+// it: a signed 32-bit integer, from an int that fits in 32 bits signed or
+// unsigned.
+std::int32_t command_id_of(const py::object& v) {
+  std::int64_t n = index_of(v);
+  if (n < INT32_MIN || n > UINT32_MAX) {
+    PyErr_SetString(PyExc_OverflowError, "int too long to convert");
+    throw py::error_already_set();
+  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
 }
 
 // Runs `work` (which touches no host object) with the interpreter lock let
@@ -94,7 +107,7 @@ std::int32_t focus_timeline(const py::object& top, const py::object& name) {
 py::dict send(const py::object& cid, const py::object& post, const py::object& enter, const py::object& quick,
               const py::object& seq, const py::object& nofocus) {
   hostcontrol::SendRequest request;
-  request.cid = truth(cid) ? index_of(cid) : 0;
+  request.cid = truth(cid) ? command_id_of(cid) : 0;
   request.post = truth(post);
   request.enter = truth(enter);
   request.quick = truth(quick);
