@@ -130,7 +130,10 @@ py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, co
 
 py::set dialogs(const py::object& pid) {
   py::set out;
-  auto owner = static_cast<std::uint32_t>(index_of(pid));
+  // A process id is 32 bits unsigned: no window belongs to any other number.
+  std::int64_t n = index_of(pid);
+  if (n < 0 || n > UINT32_MAX) return out;
+  auto owner = static_cast<std::uint32_t>(n);
   for (auto h : unlocked([owner] { return hostcontrol::dialogs(owner); })) out.add(py::int_(h));
   return out;
 }
@@ -173,5 +176,11 @@ OX_MODULE(hostcontrol, m) {
   m.def("speed_dialog", &speed_dialog, py::arg("percent"), py::arg("quick") = false, py::arg("seq") = "");
   m.def("_dialogs", &dialogs, py::arg("pid"));
   m.def("_type", &type, py::arg("text"));
-  m.def("_hide", [](const py::object& h) { hostcontrol::hide(handle_of(h)); }, py::arg("h"));
+  // Any failure of hiding is ignored, a value that is no handle included.
+  m.def(
+      "_hide",
+      [](const py::object& h) {
+        if (h.is_none() || PyLong_Check(h.ptr())) hostcontrol::hide(handle_of(h));
+      },
+      py::arg("h"));
 }
