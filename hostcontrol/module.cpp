@@ -57,10 +57,17 @@ auto unlocked(Work&& work) {
   return work();
 }
 
-// Text compared with captions; any other value equals no caption.
+// Text compared with captions; any other value equals no caption, and so
+// does a str that has no UTF-8 form (a lone surrogate).
 std::optional<std::string> text_of(const py::object& v) {
   if (!PyUnicode_Check(v.ptr())) return std::nullopt;
-  return v.cast<std::string>();
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(v.ptr(), &size);
+  if (!utf8) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string(utf8, static_cast<std::size_t>(size));
 }
 
 hostcontrol::NoFocus nofocus_of(const py::object& v) {

@@ -83,6 +83,7 @@ def test_quick_skips_focusing(desktop):
     (False, "", keys(SHIFT_3), 600),
     (0, "Seq 1", [posted(5, 61)], 600),
     (False, "Seq 9", keys(SHIFT_3), 600),
+    (False, "Seq \ud800", keys(SHIFT_3), 600),
     (True, "Seq 1", [], 300),
     ("key", "Seq 1", keys(SHIFT_3), 600),
     (1, "Seq 1", [], 600),
