@@ -1,5 +1,6 @@
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,18 @@ std::int64_t index_of(const py::object& v) {
   return n;
 }
 
+// A menu command id as a Windows call without declared argument types takes
+// it: a signed 32-bit integer, from an int that fits in 32 bits signed or
+// unsigned.
+std::int32_t command_id_of(const py::object& v) {
+  std::int64_t n = index_of(v);
+  if (n < INT32_MIN || n > UINT32_MAX) {
+    PyErr_SetString(PyExc_OverflowError, "int too long to convert");
+    throw py::error_already_set();
+  }
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
+}
+
 // Runs `work` (which touches no host object) with the interpreter lock let
 // go: the waits for the editor last seconds.
 template <class Work>
@@ -44,10 +57,17 @@ auto unlocked(Work&& work) {
   return work();
 }
 
-// Text compared with captions; any other value equals no caption.
+// Text compared with captions; any other value equals no caption, and so
+// does a str that has no UTF-8 form (a lone surrogate).
 std::optional<std::string> text_of(const py::object& v) {
   if (!PyUnicode_Check(v.ptr())) return std::nullopt;
-  return v.cast<std::string>();
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(v.ptr(), &size);
+  if (!utf8) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::string(utf8, static_cast<std::size_t>(size));
 }
 
 hostcontrol::NoFocus nofocus_of(const py::object& v) {
@@ -94,7 +114,7 @@ std::int32_t focus_timeline(const py::object& top, const py::object& name) {
 py::dict send(const py::object& cid, const py::object& post, const py::object& enter, const py::object& quick,
               const py::object& seq, const py::object& nofocus) {
   hostcontrol::SendRequest request;
-  request.cid = truth(cid) ? index_of(cid) : 0;
+  request.cid = truth(cid) ? command_id_of(cid) : 0;
   request.post = truth(post);
   request.enter = truth(enter);
   request.quick = truth(quick);
@@ -117,7 +137,10 @@ py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, co
 
 py::set dialogs(const py::object& pid) {
   py::set out;
-  auto owner = static_cast<std::uint32_t>(index_of(pid));
+  // A process id is 32 bits unsigned: no window belongs to any other number.
+  std::int64_t n = index_of(pid);
+  if (n < 0 || n > UINT32_MAX) return out;
+  auto owner = static_cast<std::uint32_t>(n);
   for (auto h : unlocked([owner] { return hostcontrol::dialogs(owner); })) out.add(py::int_(h));
   return out;
 }
@@ -160,5 +183,11 @@ OX_MODULE(hostcontrol, m) {
   m.def("speed_dialog", &speed_dialog, py::arg("percent"), py::arg("quick") = false, py::arg("seq") = "");
   m.def("_dialogs", &dialogs, py::arg("pid"));
   m.def("_type", &type, py::arg("text"));
-  m.def("_hide", [](const py::object& h) { hostcontrol::hide(handle_of(h)); }, py::arg("h"));
+  // Any failure of hiding is ignored, a value that is no handle included.
+  m.def(
+      "_hide",
+      [](const py::object& h) {
+        if (h.is_none() || PyLong_Check(h.ptr())) hostcontrol::hide(handle_of(h));
+      },
+      py::arg("h"));
 }

@@ -83,6 +83,7 @@ def test_quick_skips_focusing(desktop):
     (False, "", keys(SHIFT_3), 600),
     (0, "Seq 1", [posted(5, 61)], 600),
     (False, "Seq 9", keys(SHIFT_3), 600),
+    (False, "Seq \ud800", keys(SHIFT_3), 600),
     (True, "Seq 1", [], 300),
     ("key", "Seq 1", keys(SHIFT_3), 600),
     (1, "Seq 1", [], 600),
@@ -172,3 +173,18 @@ def test_keyword_arguments_and_a_command_id_that_is_no_integer(desktop):
         hostcontrol.send(cid=1.5)
     assert hostcontrol.send(cid=True, post=1, enter=0, quick="yes", seq=None, nofocus=None) == OK
     assert d.effects() == [posted(5, 1)]
+
+
+@pytest.mark.parametrize("cid, wparam", [(2**31 - 1, 2**31 - 1), (2**31, -2**31), (2**32 - 1, -1), (-5, -5)])
+def test_a_given_id_is_passed_as_a_signed_32_bit_integer(desktop, cid, wparam):
+    d = desktop(scene(editor(5, FLOW_MENU)))
+    assert hostcontrol.send(cid=cid, quick=True, post=True) == OK
+    assert d.effects() == [posted(5, wparam)]
+
+
+@pytest.mark.parametrize("cid", [2**32, -2**31 - 1, 2**70])
+def test_a_given_id_beyond_32_bits_is_refused_before_anything_is_done(desktop, cid):
+    d = desktop(scene(editor(5, FLOW_MENU)))
+    with pytest.raises(OverflowError):
+        hostcontrol.send(cid=cid, post=True)
+    assert d.effects() == []

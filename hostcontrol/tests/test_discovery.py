@@ -73,6 +73,7 @@ def test_item_by_text(desktop):
     assert hostcontrol._item_by_text(500, "Save") == 6
     assert hostcontrol._item_by_text(500, "Save\tCtrl+S") == 0
     assert hostcontrol._item_by_text(500, 5) == 0
+    assert hostcontrol._item_by_text(500, "Save\ud800") == 0
 
 
 def test_item_by_accel(desktop):

@@ -153,3 +153,11 @@ def test_dialogs_and_hide(desktop):
     hostcontrol._hide(700)
     assert d.effects()[0] == ("SetWindowLongW", [700, -20, 8 | 524288 | 32 | 128])
     hostcontrol._hide(12345)
+    assert hostcontrol._dialogs(10 + 2**32) == set() and hostcontrol._dialogs(-1) == set()
+
+
+@pytest.mark.parametrize("h", ["700", 700.0, [700]])
+def test_hide_ignores_a_value_that_is_no_handle(desktop, h):
+    d = desktop(scene(windows=[{"hwnd": 700, "pid": 10}]))
+    assert hostcontrol._hide(h) is None
+    assert d.effects() == []

@@ -71,7 +71,9 @@ std::int32_t GetMenuItemID(Hmenu menu, int position) {
 
 std::string GetMenuStringW(Hmenu menu, std::uint32_t item, int max_count, std::uint32_t flags) {
   if (max_count <= 0) return {};
-  std::vector<wchar_t> buffer(static_cast<std::size_t>(max_count));
+  // Room for a terminator beyond max_count characters: the count is not
+  // documented to include it.
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(max_count) + 1);
   return text_of(buffer, ::GetMenuStringW(hmenu(menu), item, buffer.data(), max_count, flags));
 }
 
