@@ -81,11 +81,9 @@ ox::Json selected(const Glyphs& glyphs, const Editor& editor, std::optional<long
   using ox::Json;
   using ox::JsonArray;
   using ox::JsonObject;
-  auto ws = editor.windows();
-  if (ws.empty()) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
-  Hwnd h = ws[0];
-  editor.foreground(h);
-  Capture c = grab(h);
+  std::optional<EditorView> view = view_editor(editor);
+  if (!view) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
+  const Capture& c = view->capture;
   std::vector<Row> rows = find_rows(glyphs, c.gray);
   if (rows.empty()) return JsonObject{{"ok", Json(false)}, {"why", Json("no rows")}};
 

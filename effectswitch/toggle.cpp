@@ -41,11 +41,10 @@ ox::Json toggle(const Glyphs& glyphs, const Editor& editor, long long j, std::op
                 std::optional<long long> base) {
   using ox::Json;
   using ox::JsonObject;
-  auto ws = editor.windows();
-  if (ws.empty()) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
-  Hwnd h = ws[0];
-  editor.foreground(h);
-  Capture c = grab(h);
+  std::optional<EditorView> view = view_editor(editor);
+  if (!view) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
+  const Hwnd h = view->h;
+  const Capture& c = view->capture;
   std::vector<Row> rows = added(find_rows(glyphs, c.gray), base);
   auto n = static_cast<long long>(rows.size());
   if (j >= n)
