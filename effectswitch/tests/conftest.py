@@ -1,15 +1,14 @@
 """Simulated editor windows whose captures are composed from the badge
 templates on a dark panel, and the OCR stand-in on the search path."""
 import itertools
-import json
 import os
 
 import numpy as np
 import pytest
 
 import effectswitch
+from standin_desktop import EDITOR_IMAGE, desktop  # noqa: F401 (the fixture)
 
-EDITOR_IMAGE = "C:\\Program Files\\Adobe\\Adobe Premiere Pro 2025\\Adobe Premiere Pro.exe"
 GROUND = 38      # the panel
 HEADER = 60      # the selected row's header
 PARAM = 72       # a highlighted parameter line
@@ -48,39 +47,6 @@ def write_ppm(path, rgb):
 
 def grey_ppm(path, gray):
     return write_ppm(path, np.repeat(gray[:, :, None], 3, axis=2))
-
-
-class Desktop:
-    def __init__(self, journal):
-        self._journal = journal
-
-    def entries(self):
-        if not self._journal.exists():
-            return []
-        with open(self._journal, encoding="utf-8") as f:
-            return [json.loads(line) for line in f]
-
-    def calls(self, *names):
-        return [e for e in self.entries() if e["call"] in names]
-
-    def sleeps(self):
-        return [e["args"][0] for e in self.calls("Sleep")]
-
-
-@pytest.fixture
-def desktop(tmp_path, monkeypatch):
-    """load(scenario) puts the process on a new simulated desktop."""
-    counter = itertools.count()
-
-    def load(scenario):
-        n = next(counter)
-        path, journal = tmp_path / ("desktop%d.json" % n), tmp_path / ("journal%d.jsonl" % n)
-        path.write_text(json.dumps(scenario), encoding="utf-8")
-        monkeypatch.setenv("OX_JOURNAL", str(journal))
-        monkeypatch.setenv("OX_DESKTOP", str(path))
-        return Desktop(journal)
-
-    return load
 
 
 @pytest.fixture
