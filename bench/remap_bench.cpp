@@ -1,15 +1,21 @@
 // Times apply and read_curve on a project of about 30 MB of text whose
 // sequence holds 3,000 video clips and 3,000 audio items, for 1,000, 2,000 and
-// 4,000 rippled items, so that the growth shows.
+// 4,000 rippled items, so that the growth shows; apply before (the copy
+// checked, then compressed, on one thread) and after (compressed on every core
+// while it is checked), also on a 6 MB project. The compression alone is set
+// against single-threaded zlib level 9.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/gzip.hpp"
+#include "common/gzip_parallel.hpp"
 #include "remap/apply.hpp"
 #include "remap/guard.hpp"
 #include "remap/project.hpp"
@@ -32,7 +38,7 @@ std::string item(const char* kind, int id, std::int64_t start, int sub) {
   return x;
 }
 
-std::string project() {
+std::string project(std::size_t bytes) {
   std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<PremiereData Version=\"3\">\n"
                   "\t<Sequence ObjectUID=\"seq\" Version=\"11\">\n\t\t<Name>Main</Name>\n"
                   "\t\t<Second ObjectRef=\"1\"/>\n\t\t<Second ObjectRef=\"2\"/>\n\t</Sequence>\n"
@@ -55,7 +61,7 @@ std::string project() {
   }
   // The rest of a big project: media, effects and their parameters.
   unsigned seed = 1;
-  for (int id = 500000; s.size() < 30'000'000; ++id) {
+  for (int id = 500000; s.size() < bytes; ++id) {
     seed = seed * 1103515245 + 12345;
     s += "\t<VideoComponentParam ObjectID=\"" + std::to_string(id) +
          "\" ClassID=\"fe47129e-6c94-4fc0-95d5-c056a517aaf3\" Version=\"10\">\n\t\t<Name>Opacity " +
@@ -73,6 +79,39 @@ double seconds(F f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The best of three runs.
+template <class F>
+double best_seconds(F f) {
+  return std::min({seconds(f), seconds(f), seconds(f)});
+}
+
+// apply on one thread and on every core, with the ratio.
+remap::ApplyResult apply_before_after(remap::ApplyRequest rq, const std::string& label) {
+  remap::ApplyResult r;
+  rq.threads = 1;
+  double before = best_seconds([&] { r = remap::apply(rq); });
+  rq.threads = 0;
+  double after = best_seconds([&] { r = remap::apply(rq); });
+  std::printf("apply, %s: before %.3f s, after %.3f s (%.2f of before)\n", label.c_str(), before, after,
+              after / before);
+  return r;
+}
+
+remap::ApplyRequest ramp_request(const std::string& src, const std::string& dst, int rippled) {
+  // A ramp from normal speed to half speed: the clip grows, everything after it moves.
+  remap::ApplyRequest rq;
+  rq.pts.points = {{0, 0}, {1, 0.25}, {3, 1}};
+  rq.pts.size = 3;
+  int clip = kClips - rippled / 2 - 1;  // a video and an audio item move per later clip
+  rq.src = src;
+  rq.dst = dst;
+  rq.start = remap::Number(clip * kClip);
+  rq.end = remap::Number((clip + 1) * kClip);
+  rq.frame_ticks = remap::Number(kFrame);
+  rq.seq = "seq";
+  return rq;
+}
+
 }  // namespace
 
 int run() {
@@ -80,34 +119,24 @@ int run() {
   fs::path dir = fs::temp_directory_path() / "remap_bench";
   fs::create_directories(dir);
   const std::string src = (dir / "big.prproj").string(), dst = (dir / "copy.prproj").string();
-  const std::string text = project();
+  const std::string text = project(30'000'000);
   ox::atomic_write(src, ox::gzip_compress(text, 6), ".part");
   std::printf("project: %.1f MB of text, %d clips and %d audio items in the sequence\n", text.size() / 1e6, kClips,
               kClips);
 
-  std::printf("parts:  read %.3f s   wellformed %.3f s   gzip level 9 %.3f s\n",
-              seconds([&] { remap::read_text(src); }), seconds([&] { remap::wellformed(text); }),
-              seconds([&] { ox::gzip_compress(text, 9); }));
+  std::printf("parts:  read %.3f s   wellformed %.3f s\n", seconds([&] { remap::read_text(src); }),
+              seconds([&] { remap::wellformed(text); }));
+  std::string one, all;
+  double t1 = best_seconds([&] { one = ox::gzip_compress(text, 9); });
+  double tn = best_seconds([&] { all = ox::gzip_compress_parallel(text); });
+  std::printf("gzip level 9: zlib on one thread %.3f s, every core (%u) %.3f s (%.1fx), size %+.2f%%\n", t1,
+              std::thread::hardware_concurrency(), tn, t1 / tn, 100.0 * (double(all.size()) / one.size() - 1));
 
-  // A ramp from normal speed to half speed: the clip grows, everything after it moves.
-  remap::Curve ramp;
-  ramp.points = {{0, 0}, {1, 0.25}, {3, 1}};
-  ramp.size = 3;
   remap::ApplyRequest last;
   remap::ApplyResult r;
   for (int rippled : {1000, 2000, 4000}) {
-    int clip = kClips - rippled / 2 - 1;  // a video and an audio item move per later clip
-    remap::ApplyRequest rq;
-    rq.src = src;
-    rq.dst = dst;
-    rq.start = remap::Number(clip * kClip);
-    rq.end = remap::Number((clip + 1) * kClip);
-    rq.pts = ramp;
-    rq.frame_ticks = remap::Number(kFrame);
-    rq.seq = "seq";
-    double t = seconds([&] { r = remap::apply(rq); });
-    last = rq;
-    std::printf("apply, %4d rippled items: %.3f s (delta %lld ticks)\n", rippled, t, static_cast<long long>(r.delta.as_int()));
+    last = ramp_request(src, dst, rippled);
+    r = apply_before_after(last, std::to_string(rippled) + " rippled items");
   }
   double t = seconds([&] { 
     remap::CurveQuery q;
@@ -129,6 +158,10 @@ int run() {
   double fast = seconds([&] { remap::ripple(text, ids, "", from, d); });
   double slow = seconds([&] { remap::ripple_one_by_one(text, ids, "", from, d); });
   std::printf("ripple of 100 items: one pass %.4f s, one by one %.3f s (%.0fx)\n", fast, slow, slow / fast);
+
+  const std::string small_src = (dir / "small.prproj").string();
+  ox::atomic_write(small_src, ox::gzip_compress(project(6'000'000), 6), ".part");
+  apply_before_after(ramp_request(small_src, dst, 2000), "6 MB project, 2000 rippled items");
   fs::remove_all(dir);
   return 0;
 }

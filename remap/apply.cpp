@@ -175,9 +175,11 @@ ApplyResult apply(const ApplyRequest& rq) {
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
 
-  if (!wellformed(s) && wellformed(read_bytes(rq.src)))
-    throw ox::Error::value("the project copy would not be well formed (the original is): nothing was written");
-  write_gz(rq.dst, s);
+  auto guard = [&] {
+    if (!wellformed(s) && wellformed(read_bytes(rq.src)))
+      throw ox::Error::value("the project copy would not be well formed (the original is): nothing was written");
+  };
+  write_gz(rq.dst, s, guard, rq.threads);
   return {rows.ticks, true_divide(rows.ticks, TICKS), d, src_len, rq.pts.size};
 }
 

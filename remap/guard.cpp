@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "common/files.hpp"
-#include "common/gzip.hpp"
+#include "common/gzip_parallel.hpp"
 #include "remap/scan.hpp"
 
 namespace remap {
@@ -29,8 +29,10 @@ bool wellformed(std::string_view data) {
   return true;
 }
 
-void write_gz(const std::string& dst, std::string_view data) {
-  ox::atomic_write(dst, ox::gzip_compress(data, 9), ".part");
+void write_gz(const std::string& dst, std::string_view data, const std::function<void()>& check, unsigned threads) {
+  ox::GzipBlocks how;
+  how.threads = threads;
+  ox::atomic_write(dst, ox::gzip_compress_parallel(data, how, check), ".part");
 }
 
 }  // namespace remap

@@ -212,12 +212,26 @@ def test_text_without_root_end(tmp_path):
         remap.apply(src, str(tmp_path / "d"), 0, CLIP, RAMP, FRAME, "seq-main")
 
 
-def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(project, tmp_path):
-    dst = tmp_path / "copy.prproj"
+def padded(text, media):
+    """text with `media` more Media objects: 20,000 of them make a project long
+    enough to be compressed on every core while it is checked."""
+    more = "".join(f'\t<Media ObjectUID="m-{i}" Version="30">\n\t\t<Title>take {i}.mov</Title>\n\t</Media>\n'
+                   for i in range(media))
+    return text.replace("</PremiereData>", more + "</PremiereData>")
+
+
+SHORT_AND_LONG = pytest.mark.parametrize("media", [0, 20000])
+
+
+@SHORT_AND_LONG
+def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(tmp_path, media):
+    src, dst = tmp_path / "saved.prproj", tmp_path / "copy.prproj"
+    write_project(src, padded(project_text(clips=2), media))
     dst.write_bytes(b"old")
     with pytest.raises(ValueError, match=r"^the project copy would not be well formed \(the original is\): nothing was written$"):
-        remap.apply(project(clips=2), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, "Fast & <slow>")
+        remap.apply(str(src), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, "Fast & <slow>")
     assert dst.read_bytes() == b"old"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["copy.prproj", "saved.prproj"]
 
 
 @pytest.mark.parametrize("seq, name, error", [
@@ -238,12 +252,14 @@ def test_names_and_sequences_that_are_no_text(project, tmp_path, seq, name, erro
     assert not dst.exists()
 
 
-def test_an_ill_formed_original_is_copied_all_the_same(tmp_path):
+@SHORT_AND_LONG
+def test_an_ill_formed_original_is_copied_all_the_same(tmp_path, media):
     src, dst = str(tmp_path / "s"), str(tmp_path / "d")
-    text = project_text(clips=1).replace("<PremiereData", '<!DOCTYPE x>\n<PremiereData', 1)
+    text = padded(project_text(clips=1), media).replace("<PremiereData", '<!DOCTYPE x>\n<PremiereData', 1)
     write_project(src, text)
     remap.apply(src, dst, 0, CLIP, RAMP, FRAME, "seq-main", 0, "a & b")
-    assert "<Name>a & b</Name>" in read(dst)
+    copy = read(dst)
+    assert "<Name>a & b</Name>" in copy and copy.endswith("</TimeComponentParam>\n</PremiereData>\n")
 
 
 def test_file_errors(tmp_path, project):
