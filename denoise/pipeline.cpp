@@ -82,8 +82,9 @@ void render(const StreamJob& job, const Level& level, const std::string& out, co
   std::string pad = pad_stage(job.dur);
   std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
   for (const std::string& chain : {first, pad}) {
-    ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", out, "-af", chain,
-                                 "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a", "pcm_s24le", dst},
+    ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", ox::media_arg(out),
+                                 "-af", chain, "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a",
+                                 "pcm_s24le", ox::media_arg(dst)},
                                 limits.render);
     std::optional<std::uintmax_t> size = file_size(dst);
     if (r.status == 0 && size && *size > 1000) return;
@@ -106,8 +107,8 @@ StreamResult one_stream(const StreamJob& job, const Limits& limits) {
   WorkFolder work("oxdn_");
   std::string src = ox::path_join(work.path(), "in.wav");
   run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
-             "-t", ox::fixed(job.dur, 3), "-i", job.path, "-map", "0:a:" + std::to_string(job.k), "-vn", "-ac", "1",
-             "-ar", "48000", "-c:a", "pcm_f32le", src},
+             "-t", ox::fixed(job.dur, 3), "-i", ox::media_arg(job.path), "-map", "0:a:" + std::to_string(job.k), "-vn",
+             "-ac", "1", "-ar", "48000", "-c:a", "pcm_f32le", ox::media_arg(src)},
             limits.extract);
   std::optional<std::uintmax_t> size = file_size(src);
   if (!size || *size < 1000) return std::nullopt;

@@ -1,4 +1,5 @@
 import os
+import shutil
 
 import pytest
 
@@ -40,6 +41,18 @@ def test_strength_zero_only_cuts_and_pads(denoise, media, tmp_path, df_log, leav
     s = samples(f)
     assert abs(s[: 48000]).max() > 1000
     assert abs(s[3 * 48000:]).max() == 0
+
+
+@pytest.mark.parametrize("name", ["-h", "-report", "-"])
+def test_names_like_options_are_read_and_written_as_files(denoise, media, tmp_path, monkeypatch, name):
+    monkeypatch.chdir(tmp_path)
+    shutil.copy(media["tone"], name)
+    assert denoise.count_streams(name) == 1
+    assert denoise._measure("ffmpeg", name, "anull") is not None
+    files = denoise.clean(name, 0, 1, 0, "-out", "t") + denoise.clean(name, 0, 1, 50, name + "x", "t")
+    assert files == [os.path.join("-out", "Oxtavel_clean_t_0.wav"), os.path.join(name + "x", "Oxtavel_clean_t_0.wav")]
+    assert all(cleaned(tmp_path / f, 1.0) for f in files)
+    assert sorted(os.listdir()) == sorted(["-out", name, name + "x"])   # no report log
 
 
 def test_strength_zero_still_needs_deep_filter(denoise, media, tmp_path, monkeypatch):
