@@ -109,6 +109,24 @@ def test_range_outside_the_media_gives_no_file(denoise, media, tmp_path, leaves_
     assert denoise.clean(tmp_path / "missing.mkv", 0, 1, 70, tmp_path, "none", [0, 1]) == []
 
 
+@pytest.mark.parametrize("start, end, refused", [
+    (0, 29826.16, False), (-1, 29825.16, False), (0, 29826.17, True), (5000, 40000, True), (0, float("inf"), True),
+])
+def test_a_range_whose_file_would_pass_4_gib_is_refused(denoise, media, tmp_path, start, end, refused,
+                                                        leaves_nothing):
+    # A bad tag is refused right after the range: it shows which ranges pass.
+    message = "the range is too long: a cleaned file of .* s would pass the 4 GiB a WAV file can hold" if refused else "bad tag"
+    for call in (lambda: denoise.clean(media["two"], start, end, 70, tmp_path / "out", "a/b"),
+                 lambda: denoise.clean_levels(media["two"], start, end, [30], tmp_path / "out", "a/b"),
+                 lambda: denoise._run_streams(media["two"], 1, start, end - start, [], tmp_path / "out", "a/b")):
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            call()
+    if refused:
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            denoise._one_stream(media["two"], 0, 0, start, end - start, [], tmp_path / "out", "t", "ffmpeg", "df")
+    assert os.listdir(tmp_path) == ["temp"]   # the work folders' place
+
+
 @pytest.mark.parametrize("args, error", [
     (dict(start="x"), ValueError), (dict(end=None), TypeError), (dict(strength="loud"), ValueError),
     (dict(streams=["x"]), ValueError),
