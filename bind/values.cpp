@@ -53,6 +53,8 @@ py::object to_py(const ox::Json& value) {
           return py::reinterpret_steal<py::object>(i);
         } else if constexpr (std::is_same_v<T, double>) {
           return py::float_(x);
+        } else if constexpr (std::is_same_v<T, ox::KeptFloat>) {
+          return py::float_(x.value);
         } else if constexpr (std::is_same_v<T, std::string>) {
           PyObject* s = PyUnicode_DecodeUTF8(x.data(), static_cast<Py_ssize_t>(x.size()), "surrogatepass");
           if (!s) throw py::error_already_set();

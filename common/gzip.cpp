@@ -31,9 +31,9 @@ std::string bytes_repr(std::string_view b) {
   return out + "'";
 }
 
-}  // namespace
-
-std::string gzip_decompress(std::string_view data) {
+// The members of `data`, decompressed; `source` names the data in the error
+// for output that would pass `limit`.
+std::string inflate_members(std::string_view data, std::size_t limit, std::string_view source) {
   std::string out;
   std::size_t pos = 0;
   bool first = true;
@@ -69,7 +69,12 @@ std::string gzip_decompress(std::string_view data) {
         inflateEnd(&z);
         throw Error(ErrorKind::BadGzipFile, "Error -3 while decompressing data: " + msg);
       }
-      out.append(buf, sizeof buf - z.avail_out);
+      std::size_t produced = sizeof buf - z.avail_out;
+      if (produced > limit - out.size()) {
+        inflateEnd(&z);
+        throw Error::value(std::string(source) + " decompresses to more than " + std::to_string(limit) + " bytes");
+      }
+      out.append(buf, produced);
       if (rc == Z_BUF_ERROR && z.avail_in == 0 && fed == rest.size()) break;
     } while (rc != Z_STREAM_END);
     std::size_t used = fed - z.avail_in;
@@ -82,7 +87,15 @@ std::string gzip_decompress(std::string_view data) {
   return out;
 }
 
-std::string gzip_read_file(const std::string& path) { return gzip_decompress(read_file(path)); }
+}  // namespace
+
+std::string gzip_decompress(std::string_view data, std::size_t limit) {
+  return inflate_members(data, limit, "gzip data");
+}
+
+std::string gzip_read_file(const std::string& path, std::size_t limit) {
+  return inflate_members(read_file(path), limit, path);
+}
 
 std::string gzip_compress(std::string_view data, int level) {
   z_stream z{};

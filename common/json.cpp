@@ -1,5 +1,6 @@
 #include "common/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,33 @@ namespace {
 
 // The host's default limit on the digits of an integer read from text.
 constexpr std::size_t kMaxIntDigits = 4300;
+// Nesting as deep as the host's default recursion limit allows; each level
+// takes a few hundred bytes of the caller's stack, which may be a thread's 1 MB.
+constexpr int kMaxDepth = 1000;
+
+// Whether a JSON float literal lies below 1 in magnitude: the place of its
+// first significant digit (0 for the units) plus its exponent is negative.
+bool below_one(std::string_view text) {
+  if (text[0] == '-') text.remove_prefix(1);
+  std::size_t e = text.find_first_of("eE");
+  std::string_view mantissa = text.substr(0, e);
+  std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  long long place = static_cast<long long>(point) - 1;
+  if (mantissa.starts_with('0')) {
+    std::size_t first = mantissa.find_first_not_of("0.");
+    place = first == std::string_view::npos ? 0 : -static_cast<long long>(first - point);
+  }
+  long long exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = text.substr(e + 1);
+    bool negative = digits.starts_with('-');
+    digits = digits.substr(std::min(digits.find_first_not_of("+-0"), digits.size()));
+    // Far beyond any float's range, a longer exponent changes nothing.
+    for (char c : digits.substr(0, 12)) exponent = exponent * 10 + (c - '0');
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
 
 class Parser {
  public:
@@ -61,7 +89,8 @@ class Parser {
   bool starts(std::string_view word) const { return s_.substr(i_, word.size()) == word; }
 
   Json value() {
-    if (++depth_ > 10000) throw Error(ErrorKind::RuntimeError, "maximum recursion depth exceeded while decoding a JSON document");
+    if (++depth_ > kMaxDepth)
+      throw Error(ErrorKind::RuntimeError, "maximum recursion depth exceeded while decoding a JSON document");
     Json v = value_inner();
     --depth_;
     return v;
@@ -113,11 +142,10 @@ class Parser {
       double d = 0;
       auto r = std::from_chars(text.data(), text.data() + text.size(), d);
       if (r.ec == std::errc::result_out_of_range) {
-        // from_chars leaves d alone on overflow and underflow: tell them apart.
-        auto e = text.find_first_of("eE");
-        bool tiny = e != std::string_view::npos && text[e + 1] == '-';
-        d = tiny ? 0.0 : HUGE_VAL;
+        // from_chars leaves d alone on overflow and underflow.
+        d = below_one(text) ? 0.0 : HUGE_VAL;
         if (text[0] == '-') d = -d;
+        return Json(KeptFloat{d, std::string(text)});
       }
       return Json(d);
     }
@@ -314,6 +342,8 @@ void dump(std::string& out, const Json& v, const char* item_sep, const char* key
           out += std::to_string(x);
         } else if constexpr (std::is_same_v<T, BigInt>) {
           out += x.digits;
+        } else if constexpr (std::is_same_v<T, KeptFloat>) {
+          out += x.text;
         } else if constexpr (std::is_same_v<T, double>) {
           if (std::isnan(x)) out += "NaN";
           else if (std::isinf(x)) out += x < 0 ? "-Infinity" : "Infinity";

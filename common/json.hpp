@@ -2,7 +2,8 @@
 // JSON documents as the host's json module reads and writes them: members
 // keep their order, a repeated member keeps its first place and its last
 // value, integers of any size survive a round trip, NaN and Infinity are read
-// and written as the host does.
+// and written as the host does. Unlike the host, a number that a float
+// cannot hold (1e400, 1e-400) is written back as it was read.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,9 +23,17 @@ struct BigInt {
   bool operator==(const BigInt&) const = default;
 };
 
+// A number whose float overflowed or underflowed (1e400 reads as inf, 1e-400
+// as 0.0): that float, and the text it was read from.
+struct KeptFloat {
+  double value;
+  std::string text;
+  bool operator==(const KeptFloat&) const = default;
+};
+
 class Json {
  public:
-  using Value = std::variant<std::nullptr_t, bool, std::int64_t, BigInt, double,
+  using Value = std::variant<std::nullptr_t, bool, std::int64_t, BigInt, double, KeptFloat,
                              std::string, JsonArray, JsonObject>;
 
   Json() : value_(nullptr) {}
@@ -34,6 +43,7 @@ class Json {
   Json(std::int64_t i) : value_(i) {}
   Json(BigInt i) : value_(std::move(i)) {}
   Json(double d) : value_(d) {}
+  Json(KeptFloat f) : value_(std::move(f)) {}
   Json(const char* s) : value_(std::string(s)) {}
   Json(std::string s) : value_(std::move(s)) {}
   Json(JsonArray a) : value_(std::move(a)) {}
@@ -42,7 +52,7 @@ class Json {
   bool is_null() const { return holds<std::nullptr_t>(); }
   bool is_bool() const { return holds<bool>(); }
   bool is_int() const { return holds<std::int64_t>() || holds<BigInt>(); }
-  bool is_float() const { return holds<double>(); }
+  bool is_float() const { return holds<double>() || holds<KeptFloat>(); }
   bool is_number() const { return is_int() || is_float(); }
   bool is_string() const { return holds<std::string>(); }
   bool is_array() const { return holds<JsonArray>(); }
@@ -50,7 +60,10 @@ class Json {
 
   bool as_bool() const { return std::get<bool>(value_); }
   std::int64_t as_int() const { return std::get<std::int64_t>(value_); }
-  double as_float() const { return std::get<double>(value_); }
+  double as_float() const {
+    const auto* kept = std::get_if<KeptFloat>(&value_);
+    return kept ? kept->value : std::get<double>(value_);
+  }
   const std::string& as_string() const { return std::get<std::string>(value_); }
   const JsonArray& as_array() const { return std::get<JsonArray>(value_); }
   JsonArray& as_array() { return std::get<JsonArray>(value_); }

@@ -128,6 +128,11 @@ void require_no_nul(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) throw Error::value("embedded null byte");
 }
 
+std::string media_arg(std::string_view path) {
+  if (!path.starts_with('-')) return std::string(path);
+  return std::string{'.', kSep} + std::string(path);
+}
+
 std::string program_name(std::string_view stem) { return std::string(stem) + std::string(kExeSuffix); }
 
 std::string env_get(const char* name, bool* set) {

@@ -30,6 +30,11 @@ void require_no_nul(std::string_view text);
 std::string path_dirname(std::string_view p);
 std::string path_basename(std::string_view p);
 
+// A path as ffmpeg's or ffprobe's argument: one that starts with "-", which
+// they would take for an option (or, alone, for a standard stream), gets the
+// current folder in front ("./-h"); every other path stays as it is.
+std::string media_arg(std::string_view path);
+
 // A bare program name with the platform's executable suffix ("ffprobe.exe"
 // on Windows, "ffprobe" elsewhere).
 std::string program_name(std::string_view stem);

@@ -7,6 +7,7 @@
 #include "common/error.hpp"
 #include "common/json.hpp"
 #include "common/numtext.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
 #include "denoise/tools.hpp"
@@ -67,7 +68,7 @@ std::optional<double> read_loudness(std::string_view report) {
 std::optional<double> measure(const std::string& ff, const std::string& src, const std::string& af,
                               double timeout) {
   std::string chain = af + ",loudnorm=I=" + ox::fixed(LUFS, 1) + ":TP=-1:LRA=50:print_format=json";
-  ox::RunResult r = ox::run({ff, "-hide_banner", "-nostats", "-i", src, "-af", chain, "-f", "null", "-"},
+  ox::RunResult r = ox::run({ff, "-hide_banner", "-nostats", "-i", ox::media_arg(src), "-af", chain, "-f", "null", "-"},
                                {ox::Output::Capture, ox::Output::Capture, timeout});
   return read_loudness(r.err);
 }

@@ -52,6 +52,16 @@ void make_output_folder(const std::string& out_dir) {
   make_folders(ox::fs_path(out_dir));
 }
 
+// A WAV file counts its sizes in 32 bits. A cleaned file holds 3 bytes per
+// sample at 48 kHz after the header ffmpeg writes for it (an extensible
+// format chunk and an encoder note).
+void require_wav_sized(double dur) {
+  constexpr double kHeader = 102, kMaxFile = 4294967296.0;
+  if (dur * 48000 * 3 + kHeader > kMaxFile)
+    throw ox::Error::value("the range is too long: a cleaned file of " + ox::fixed(dur, 3) +
+                           " s would pass the 4 GiB a WAV file can hold");
+}
+
 ox::RunResult run_captured(const std::vector<std::string>& argv, double timeout) {
   return ox::run(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
 }
@@ -82,8 +92,9 @@ void render(const StreamJob& job, const Level& level, const std::string& out, co
   std::string pad = pad_stage(job.dur);
   std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
   for (const std::string& chain : {first, pad}) {
-    ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", out, "-af", chain,
-                                 "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a", "pcm_s24le", dst},
+    ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", ox::media_arg(out),
+                                 "-af", chain, "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a",
+                                 "pcm_s24le", ox::media_arg(dst)},
                                 limits.render);
     std::optional<std::uintmax_t> size = file_size(dst);
     if (r.status == 0 && size && *size > 1000) return;
@@ -103,11 +114,12 @@ std::string cleaned_name(const std::string& tag, std::optional<std::int64_t> st,
 }
 
 StreamResult one_stream(const StreamJob& job, const Limits& limits) {
+  require_wav_sized(job.dur);
   WorkFolder work("oxdn_");
   std::string src = ox::path_join(work.path(), "in.wav");
   run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
-             "-t", ox::fixed(job.dur, 3), "-i", job.path, "-map", "0:a:" + std::to_string(job.k), "-vn", "-ac", "1",
-             "-ar", "48000", "-c:a", "pcm_f32le", src},
+             "-t", ox::fixed(job.dur, 3), "-i", ox::media_arg(job.path), "-map", "0:a:" + std::to_string(job.k), "-vn",
+             "-ac", "1", "-ar", "48000", "-c:a", "pcm_f32le", ox::media_arg(src)},
             limits.extract);
   std::optional<std::uintmax_t> size = file_size(src);
   if (!size || *size < 1000) return std::nullopt;
@@ -135,6 +147,7 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
   std::optional<std::string> df = deep_filter(places);
   std::string ff = ffmpeg(places);
   if (!df) throw ox::Error::runtime("the noise removal model is not installed");
+  require_wav_sized(dur);
   require_plain_tag(tag);
   make_output_folder(out_dir);
   ox::require_no_nul(path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/error.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
 
@@ -18,7 +19,7 @@ std::optional<std::size_t> probe_streams(const Places& places, const std::string
   try {
     std::string ffprobe = ffprobe_beside(ffmpeg(places));
     ox::RunResult r = ox::run({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
-                               "stream=index", "-of", "csv=p=0", path},
+                               "stream=index", "-of", "csv=p=0", "-i", ox::media_arg(path)},
                                  {ox::Output::Capture, ox::Output::Inherit, 60.0});
     return ox::split_ws(r.out).size();
   } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/numtext.hpp"
+#include "common/paths.hpp"
 #include "common/pytext.hpp"
 #include "rateheal/runner.hpp"
 #include "rateheal/text.hpp"
@@ -29,7 +30,7 @@ double rate(std::string_view s) {
 
 double vfps(const std::string& ffprobe, const std::string& p) {
   return rate(run({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate", "-of",
-                   "csv=p=0", p}));
+                   "csv=p=0", "-i", ox::media_arg(p)}));
 }
 
 }  // namespace rateheal

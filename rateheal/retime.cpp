@@ -32,7 +32,8 @@ struct TempOutput {
 
 std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
   return std::string(ox::strip_ws(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
-                                       "stream=sample_rate", "-of", "csv=p=0", proxy})));
+                                       "stream=sample_rate", "-of", "csv=p=0", "-i",
+                                       ox::media_arg(proxy)})));
 }
 
 std::vector<std::string> audio_part(bool audio, const std::string& sr, double k) {
@@ -92,11 +93,11 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   // The proxy is opened twice: the scaled first input gives the video, the
   // unscaled second one its audio, if any.
   std::vector<std::string> command = {ffmpeg, "-y", "-nostdin", "-threads", "1", "-v", "error",
-                                      "-itsscale", ox::float_repr(k), "-i", proxy,
-                                      "-i", proxy,
+                                      "-itsscale", ox::float_repr(k), "-i", ox::media_arg(proxy),
+                                      "-i", ox::media_arg(proxy),
                                       "-map", "0:v", "-map", "1:a?", "-c:v", "copy"};
   command.insert(command.end(), audio_args.begin(), audio_args.end());
-  command.insert(command.end(), {"-f", "mp4", tmp.path});
+  command.insert(command.end(), {"-f", "mp4", ox::media_arg(tmp.path)});
 
   auto [status, err] = retime(command, tmp.path, total, host);
   if (status != 0) throw ox::Error::runtime(last_line(ox::utf8_replace(err)).value_or("ffmpeg failed"));

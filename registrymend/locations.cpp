@@ -41,6 +41,8 @@ std::string host_repr(const ox::Json& v) {
           return x.digits;
         } else if constexpr (std::is_same_v<T, double>) {
           return ox::float_repr(x);
+        } else if constexpr (std::is_same_v<T, ox::KeptFloat>) {
+          return ox::float_repr(x.value);
         } else if constexpr (std::is_same_v<T, std::string>) {
           return ox::str_repr(x);
         } else if constexpr (std::is_same_v<T, ox::JsonArray>) {
@@ -66,6 +68,7 @@ bool truthy(const ox::Json& v) {
         else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::int64_t> ||
                            std::is_same_v<T, double>)
           return x != 0;
+        else if constexpr (std::is_same_v<T, ox::KeptFloat>) return x.value != 0;
         else return !x.empty();
       },
       v.value());

@@ -35,6 +35,7 @@ std::optional<ox::Json> read_registry(const std::string& path) {
       case ox::ErrorKind::ValueError:
       case ox::ErrorKind::UnicodeDecodeError:
       case ox::ErrorKind::JSONDecodeError:
+      case ox::ErrorKind::RuntimeError:  // a document nested too deep to decode
         return std::nullopt;
       default:
         throw;

@@ -146,6 +146,8 @@ std::vector<std::int64_t> rdp(const std::vector<double>& v, double tol) {
 NativeRows native_rows(const std::vector<Point>& pts, double src_len, const Number& frame_ticks) {
   if (pts.empty()) throw ox::Error::index("index -1 is out of bounds for axis 0 with size 0");
   const double L = pts.back().t;
+  // A negative frame would give a clip of negative length (0 fails the division below).
+  if (frame_ticks.to_double() < 0) throw ox::Error::value("frame_ticks must be positive");
   const double frames = divide(L * static_cast<double>(TICKS), frame_ticks.to_double());
   if (std::isfinite(frames) && ox::round_half_even(frames) > kMaxFrames)
     throw ox::Error(ox::ErrorKind::MemoryError, "the curve is too long for its frame duration");

@@ -88,7 +88,7 @@ void put(SequenceMap& map, std::unordered_map<std::string, std::size_t>& where, 
 
 void no_match() { throw ox::Error(ox::ErrorKind::AttributeError, "'NoneType' object has no attribute 'group'"); }
 
-std::string read_bytes(const std::string& path) { return ox::gzip_read_file(path); }
+std::string read_bytes(const std::string& path) { return ox::gzip_read_file(path, kMaxProjectText); }
 
 std::string read_text(const std::string& path) {
   std::string s = read_bytes(path);

@@ -33,7 +33,10 @@ using SequenceMap = std::vector<std::pair<std::string, std::vector<std::string>>
 
 inline std::string_view text_of(std::string_view s, Span sp) { return s.substr(sp.start, sp.end - sp.start); }
 
-// The decompressed bytes of a gzip file.
+// The largest project text read; a larger one is refused before it is held.
+inline constexpr std::size_t kMaxProjectText = std::size_t{1} << 30;
+
+// The decompressed bytes of a gzip file, at most kMaxProjectText of them.
 std::string read_bytes(const std::string& path);
 // The project text: the decompressed file, which must be UTF-8.
 std::string read_text(const std::string& path);

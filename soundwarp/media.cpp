@@ -7,6 +7,7 @@
 
 #include "common/error.hpp"
 #include "common/numtext.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
 #include "soundwarp/tools.hpp"
@@ -29,7 +30,7 @@ std::vector<std::int64_t> streams(const std::string& path, std::string_view here
   const std::string probe = ffprobe_for(ffmpeg_program(here));
   const std::string out = captured_output({probe, "-v", "error", "-select_streams", "a",
                                            "-show_entries", "stream=channels", "-of", "csv=p=0",
-                                           path});
+                                           "-i", ox::media_arg(path)});
   try {
     ox::require_utf8(out);
   } catch (const ox::Error&) {
@@ -50,7 +51,7 @@ std::vector<std::string> decode_args(const std::string& ffmpeg, const std::strin
   return {ffmpeg, "-v", "error",
           "-ss", ox::fixed(start, 4),
           "-t", ox::fixed(end - start, 4),
-          "-i", path,
+          "-i", ox::media_arg(path),
           "-map", "0:a:" + std::to_string(index),
           "-vn",
           "-ac", std::to_string(channels),

@@ -24,6 +24,25 @@ TEST(Gzip, RoundTripsAndJoinsMembers) {
   EXPECT_EQ(ox::gzip_decompress(ox::gzip_compress("")), "");
 }
 
+TEST(Gzip, OutputPastTheLimitIsRefused) {
+  std::string member = ox::gzip_compress(std::string(100000, 'x'));
+  struct Case {
+    std::string data;
+    std::size_t limit;
+    bool refused;
+  } cases[] = {{member, 100000, false}, {member, 99999, true}, {member, 0, true},
+               {member + member, 200000, false}, {member + member, 150000, true}};
+  for (const auto& c : cases) {
+    try {
+      EXPECT_EQ(ox::gzip_decompress(c.data, c.limit).size(), c.data.size() / member.size() * 100000);
+      EXPECT_FALSE(c.refused) << c.limit;
+    } catch (const ox::Error& e) {
+      EXPECT_TRUE(c.refused) << c.limit;
+      EXPECT_EQ(e.report(), "ValueError: gzip data decompresses to more than " + std::to_string(c.limit) + " bytes");
+    }
+  }
+}
+
 TEST(Gzip, BadDataGivesHostErrors) {
   std::string z = ox::gzip_compress("some project text");
   EXPECT_EQ(kind_of(z.substr(0, z.size() - 6)), ox::ErrorKind::EOFError);

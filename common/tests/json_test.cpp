@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/error.hpp"
 
 namespace {
@@ -15,8 +17,7 @@ TEST(Json, RoundTripsInHostForms) {
       {R"({"b": 1, "a": [1, 2.5, "x"], "b": 3})", R"({"b": 3, "a": [1, 2.5, "x"]})", R"({"b":3,"a":[1,2.5,"x"]})"},
       {"\"\xc3\xa9\xf0\x9f\x98\x80\\u0001\x7f\"", R"("\u00e9\ud83d\ude00\u0001\u007f")",
        R"("\u00e9\ud83d\ude00\u0001\u007f")"},
-      {"[1e400, -1e400, 1e-400, NaN, Infinity, -Infinity]", "[Infinity, -Infinity, 0.0, NaN, Infinity, -Infinity]",
-       "[Infinity,-Infinity,0.0,NaN,Infinity,-Infinity]"},
+      {"[NaN, Infinity, -Infinity]", "[NaN, Infinity, -Infinity]", "[NaN,Infinity,-Infinity]"},
       {"123456789012345678901234567890", "123456789012345678901234567890", "123456789012345678901234567890"},
       {"[]", "[]", "[]"},
       {"{}", "{}", "{}"},
@@ -47,6 +48,43 @@ TEST(Json, KeepsNumberKinds) {
     ADD_FAILURE();
   } catch (const ox::Error& e) {
     EXPECT_EQ(e.kind(), ox::ErrorKind::ValueError);
+  }
+}
+
+TEST(Json, FloatsOutOfRangeKeepTheirText) {
+  const std::string tiny_fraction = "0." + std::string(400, '0') + "1";
+  struct Case {
+    std::string in;
+    double value;
+  } cases[] = {
+      {"1e400", HUGE_VAL},         {"-1E+400", -HUGE_VAL},    {"1.7976931348623159e308", HUGE_VAL},
+      {"1e-400", 0.0},             {"-1e-400", -0.0},         {"2.4703282292062327e-324", 0.0},
+      {"123.5e-00000000000000400", 0.0}, {tiny_fraction, 0.0}, {"0.001e-330", 0.0}, {"1000e-330", 0.0},
+      {"0.01e311", HUGE_VAL},      {"1" + std::string(400, '0') + ".5", HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    ox::Json v = ox::json_parse("[" + c.in + "]");
+    const ox::Json& number = v.as_array()[0];
+    EXPECT_TRUE(number.is_float()) << c.in;
+    EXPECT_EQ(number.as_float(), c.value) << c.in;
+    EXPECT_EQ(std::signbit(number.as_float()), c.in[0] == '-') << c.in;
+    EXPECT_EQ(ox::json_dump_compact(v), "[" + c.in + "]");
+  }
+  // Floats in range are written in their shortest form.
+  EXPECT_EQ(ox::json_dump(ox::json_parse("[1e-320, 1.7976931348623158e308, 1.50]")),
+            "[1e-320, 1.7976931348623157e+308, 1.5]");
+}
+
+TEST(Json, NestingPastTheLimitIsAnErrorNotAStackOverflow) {
+  for (int depth : {1000, 1001, 20000, 1000000}) {
+    std::string text = std::string(depth, '[') + std::string(depth, ']');
+    try {
+      EXPECT_EQ(ox::json_dump(ox::json_parse(text)), text);
+      EXPECT_EQ(depth, 1000);
+    } catch (const ox::Error& e) {
+      EXPECT_GT(depth, 1000);
+      EXPECT_EQ(e.report(), "RuntimeError: maximum recursion depth exceeded while decoding a JSON document");
+    }
   }
 }
 

@@ -19,6 +19,16 @@ TEST(Paths, JoinFollowsEachPlatform) {
   for (const auto& c : posix) EXPECT_EQ(ox::path_join_posix(c.a, c.b), c.want) << c.a << " + " << c.b;
 }
 
+TEST(Paths, MediaArgIsNeverAnOption) {
+  const std::string here{'.', ox::kSep};
+  struct Case {
+    const char *path;
+    std::string want;
+  } cases[] = {{"-h", here + "-h"}, {"-report", here + "-report"}, {"-", here + "-"},
+               {"clip.mov", "clip.mov"}, {"/m/-h", "/m/-h"}, {"C:\\m\\x.mp4", "C:\\m\\x.mp4"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ox::media_arg(c.path), c.want) << c.path;
+}
+
 #ifndef _WIN32
 TEST(Paths, DirnameAndBasename) {
   struct Case {

@@ -1,4 +1,5 @@
 import os
+import shutil
 
 import pytest
 
@@ -40,6 +41,18 @@ def test_strength_zero_only_cuts_and_pads(denoise, media, tmp_path, df_log, leav
     s = samples(f)
     assert abs(s[: 48000]).max() > 1000
     assert abs(s[3 * 48000:]).max() == 0
+
+
+@pytest.mark.parametrize("name", ["-h", "-report", "-"])
+def test_names_like_options_are_read_and_written_as_files(denoise, media, tmp_path, monkeypatch, name):
+    monkeypatch.chdir(tmp_path)
+    shutil.copy(media["tone"], name)
+    assert denoise.count_streams(name) == 1
+    assert denoise._measure("ffmpeg", name, "anull") is not None
+    files = denoise.clean(name, 0, 1, 0, "-out", "t") + denoise.clean(name, 0, 1, 50, name + "x", "t")
+    assert files == [os.path.join("-out", "Oxtavel_clean_t_0.wav"), os.path.join(name + "x", "Oxtavel_clean_t_0.wav")]
+    assert all(cleaned(tmp_path / f, 1.0) for f in files)
+    assert sorted(os.listdir()) == sorted(["-out", name, name + "x"])   # no report log
 
 
 def test_strength_zero_still_needs_deep_filter(denoise, media, tmp_path, monkeypatch):
@@ -94,6 +107,24 @@ def test_range_outside_the_media_gives_no_file(denoise, media, tmp_path, leaves_
     assert denoise.clean(media["two"], 100, 110, 70, tmp_path, "far") == []
     assert denoise.clean_levels(media["two"], 100, 110, [30], tmp_path, "far") == {30: []}
     assert denoise.clean(tmp_path / "missing.mkv", 0, 1, 70, tmp_path, "none", [0, 1]) == []
+
+
+@pytest.mark.parametrize("start, end, refused", [
+    (0, 29826.16, False), (-1, 29825.16, False), (0, 29826.17, True), (5000, 40000, True), (0, float("inf"), True),
+])
+def test_a_range_whose_file_would_pass_4_gib_is_refused(denoise, media, tmp_path, start, end, refused,
+                                                        leaves_nothing):
+    # A bad tag is refused right after the range: it shows which ranges pass.
+    message = "the range is too long: a cleaned file of .* s would pass the 4 GiB a WAV file can hold" if refused else "bad tag"
+    for call in (lambda: denoise.clean(media["two"], start, end, 70, tmp_path / "out", "a/b"),
+                 lambda: denoise.clean_levels(media["two"], start, end, [30], tmp_path / "out", "a/b"),
+                 lambda: denoise._run_streams(media["two"], 1, start, end - start, [], tmp_path / "out", "a/b")):
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            call()
+    if refused:
+        with pytest.raises(ValueError, match=f"^{message}$"):
+            denoise._one_stream(media["two"], 0, 0, start, end - start, [], tmp_path / "out", "t", "ffmpeg", "df")
+    assert os.listdir(tmp_path) == ["temp"]   # the work folders' place
 
 
 @pytest.mark.parametrize("args, error", [

@@ -111,6 +111,14 @@ def test_without_end_the_range_is_600_seconds(media, tmp_path):
     assert probe(f)[3] == pytest.approx(600.0, abs=0.002)
 
 
+def test_a_range_too_long_for_a_wav_file_ends_the_program(media, tmp_path):
+    r = run(media["two"], "--end", "1000000", "--out-dir", tmp_path / "o", "--tag", "long")
+    assert (r.returncode, r.stdout) == (1, "")
+    assert r.stderr.splitlines()[-1] == ("ValueError: the range is too long: a cleaned file of 1000000.000 s "
+                                         "would pass the 4 GiB a WAV file can hold")
+    assert os.listdir(tmp_path) == []
+
+
 def test_deep_filter_failure_ends_the_program(media, tmp_path):
     r = run(media["two"], "--end", "1", "--out-dir", tmp_path, "--tag", "f", env={"OX_DEEP_FILTER_FAIL": "gone"})
     assert (r.returncode, r.stdout) == (1, "")

@@ -4,7 +4,7 @@ import sys
 import pytest
 
 import rateheal
-from conftest import FFPROBE, make_proxy, script
+from conftest import FFPROBE, fps, make_proxy, script
 
 
 def test_module_frame():
@@ -90,6 +90,16 @@ def test_vfps_of_real_media(tmp_path):
     os.system(f"ffmpeg -v error -f lavfi -i sine=duration=1 {audio_only}")
     with pytest.raises(ValueError):
         rateheal.vfps(FFPROBE, str(audio_only))
+
+
+@pytest.mark.parametrize("name", ["-h", "-report", "-"])
+def test_a_name_like_an_option_is_probed_and_fixed_as_a_file(tmp_path, monkeypatch, name):
+    monkeypatch.chdir(tmp_path)
+    make_proxy(tmp_path / name)
+    assert rateheal.probe(name) == {"fps": 25.0}
+    assert rateheal.fix(name, 23.976, True) == {"fixed": 1, "backup": os.path.join("_backup", name)}
+    assert abs(fps(tmp_path / name) - 23.976) < 0.01
+    assert sorted(os.listdir()) == sorted([name, "_backup"])   # no report log
 
 
 def test_put_copies_bytes_over_the_target(tmp_path):

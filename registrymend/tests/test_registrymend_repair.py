@@ -123,8 +123,19 @@ def test_the_rewrite_is_the_hosts_compact_form(machine, tasklist):
     assert b"\n" not in data
 
 
+def test_numbers_a_float_cannot_hold_keep_their_text(machine, tasklist):
+    numbers = "[1e400,-1E+400,1e-400,-1e-400,2.5e-330,1.5,1e-320,123456789012345678901234567890]"
+    machine.write(machine.user_info, '{"plugins": [{"pluginId": "%s", "path": "gone"}, {"n": %s}], "max": 1e999}'
+                  % (ID, numbers))
+    assert registrymend._read(str(machine.user_info))["max"] == float("inf")
+
+    assert registrymend.repair()["orphans"] == 1
+    assert machine.user_info.read_text() == '{"plugins":[{"n":%s}],"max":1e999}' % numbers
+
+
 @pytest.mark.parametrize("content", [
     None,
+    b'{"plugins": [], "deep": ' + b"[" * 20000 + b"]" * 20000 + b"}",
     b"\xff\xfe{}",
     b'{"plugins": [',
     b'[{"pluginId": "com.drasmel.oxtavel"}]',

@@ -270,6 +270,17 @@ def test_file_errors(tmp_path, project):
     assert not (tmp_path / "no").exists()
 
 
+def test_a_project_whose_text_passes_1_gib_is_refused(tmp_path):
+    # A valid project start, then members of zeros: 1 GiB and 1 byte in all.
+    head = project_text(clips=1).split("</PremiereData>")[0].encode()
+    zeros = gzip.compress(bytes(2 ** 26), 1)
+    bomb = tmp_path / "bomb.prproj"
+    bomb.write_bytes(gzip.compress(head, 1) + zeros * 15 + gzip.compress(bytes(2 ** 26 - len(head) + 1), 1))
+    with pytest.raises(ValueError, match=re.escape(f"{bomb} decompresses to more than 1073741824 bytes")):
+        remap.apply(str(bomb), str(tmp_path / "d"), 0, CLIP, RAMP, FRAME)
+    assert os.listdir(tmp_path) == ["bomb.prproj"]
+
+
 def test_arguments_by_keyword(project, tmp_path):
     r = remap.apply(src=project(clips=1), dst=str(tmp_path / "d"), start=0, end=CLIP, pts=RAMP,
                     frame_ticks=FRAME, seq="seq-main", src_len=8, name="N")

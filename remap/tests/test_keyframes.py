@@ -72,6 +72,8 @@ def test_ramps_are_separated_by_holds_and_every_row_has_its_own_frame():
     ([[0, 0.5], [1, 0.5], [2, 0.5]], 4, FRAME, ZeroDivisionError),  # a freeze
     ([[0, 0], [1, 1]], 0, FRAME, ZeroDivisionError),
     ([[0, 0], [1, 1]], 4, 0, ZeroDivisionError),
+    ([[0, 0], [1, 1]], 4, -FRAME, ValueError),
+    ([[0, 0], [1, 1]], 4, -0.5, ValueError),
     ([], 4, FRAME, IndexError),
     ([[0, 0], [1]], 4, FRAME, IndexError),
     ([[0, 0], [1, "x"]], 4, FRAME, TypeError),

@@ -72,6 +72,7 @@ def test_start_written_as_exponent_finds_the_clip(request_file):
     (lambda f: [f(start=1, pts=5)], "ValueError: the clip was not found in the saved project (save the project and try again)"),
     (lambda f: [f(pts=[[0, 0]], frameTicks="x")], "ValueError: bad curve"),
     (lambda f: [f(frameTicks="x")], "TypeError: unsupported operand type(s) for /: 'float' and 'str'"),
+    (lambda f: [f(frameTicks=-FRAME)], "ValueError: frame_ticks must be positive"),
 ])
 def test_program_errors(request_file, tmp_path, make, report):
     out = run(*make(request_file))

@@ -104,6 +104,14 @@ def test_streams(no_private_ffmpeg, media, kind, expected):
     assert soundwarp.streams(media(kind)) == expected
 
 
+@pytest.mark.parametrize("name", ["-h", "-report", "-"])
+def test_a_name_like_an_option_is_read_as_a_file(no_private_ffmpeg, media, name):
+    shutil.copy(media("stereo"), name)
+    assert soundwarp.streams(name) == [2]
+    assert soundwarp.decode(name, 0, 0.5, [2]).shape == (24000, 2)
+    assert not [f for f in os.listdir() if f.endswith(".log")]
+
+
 def test_streams_of_missing_file_or_unreadable_output(monkeypatch, tmp_path, capfd):
     monkeypatch.chdir(tmp_path)
     monkeypatch.delenv("LOCALAPPDATA", raising=False)
