@@ -17,6 +17,7 @@ PyObject* builtin_class(ErrorKind kind) {
     case ErrorKind::OverflowError: return PyExc_OverflowError;
     case ErrorKind::MemoryError: return PyExc_MemoryError;
     case ErrorKind::EOFError: return PyExc_EOFError;
+    case ErrorKind::KeyboardInterrupt: return PyExc_KeyboardInterrupt;
     default: return PyExc_RuntimeError;
   }
 }
@@ -33,9 +34,11 @@ void raise(const ox::Error& e) {
     switch (e.kind()) {
       case ErrorKind::OSError: {
         py::object filename = e.filename() ? py::object(py::str(*e.filename())) : py::object(py::none());
-        if (e.err_no())
-          raise_object(py::reinterpret_borrow<py::object>(PyExc_OSError),
-                       py::make_tuple(e.err_no(), e.message(), filename));
+        py::object os_error = py::reinterpret_borrow<py::object>(PyExc_OSError);
+        if (e.err_no() && e.filename2())
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename, py::none(), py::str(*e.filename2())));
+        else if (e.err_no())
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename));
         else
           PyErr_SetString(PyExc_OSError, e.message().c_str());
         return;
