@@ -133,6 +133,17 @@ void NewFile::close() {
 
 namespace {
 
+constexpr int kBusyAttempts = 50;
+constexpr DWORD kBusyPauseMs = 10;
+
+// Another writer's move over the same target, or a reader that does not share
+// deletion, refuses a move for a moment; a folder or a read-only file always.
+bool busy_for_a_moment(DWORD code, const std::wstring& target) {
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return false;
+  DWORD a = GetFileAttributesW(target.c_str());
+  return a == INVALID_FILE_ATTRIBUTES || !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
 void move_over(const std::string& from, const std::string& to, bool keep_mode) {
   std::wstring source = utf8_to_wide(from), target = utf8_to_wide(to);
   // A read-only target refuses the move: it is made writable for the move
@@ -141,8 +152,13 @@ void move_over(const std::string& from, const std::string& to, bool keep_mode) {
   bool unlocked = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
                   !(old & FILE_ATTRIBUTE_DIRECTORY) &&
                   SetFileAttributesW(target.c_str(), (old & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
     DWORD code = GetLastError();
+    if (attempt < kBusyAttempts && busy_for_a_moment(code, target)) {
+      Sleep(kBusyPauseMs);
+      continue;
+    }
     if (unlocked) SetFileAttributesW(target.c_str(), old);
     throw Error::os_pair(errno_of_win32(code), from, to);
   }

@@ -65,8 +65,10 @@ class TempFile {
   // Syncs and closes the file, gives it the target's mode when asked (so a
   // read-only target stays read-only), and renames it over the target (on
   // POSIX the folder is synced after). The rename's OSError names both
-  // paths. Nothing happens once the process is interrupted: it throws
-  // Error::interrupted() and the target stays as it was.
+  // paths; on Windows a target that another writer or a reader holds for a
+  // moment is tried again for up to half a second. Nothing happens once the
+  // process is interrupted: it throws Error::interrupted() and the target
+  // stays as it was.
   void commit(bool keep_mode = false);
 
  private:

@@ -40,25 +40,27 @@ long wait_for_pid(const std::string& file) {
   return 0;
 }
 
-// Whether process `pid` ends within a few seconds.
-bool ends_soon(long pid) {
+// Whether process `pid` has ended, or ends within `ms` milliseconds.
+bool ends_within(long pid, int ms) {
 #ifdef _WIN32
   HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-  if (!h) return true;
-  bool ended = WaitForSingleObject(h, 10000) == WAIT_OBJECT_0;
+  if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  bool ended = WaitForSingleObject(h, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
   CloseHandle(h);
   return ended;
 #else
   // This process is the subreaper (see main below), so the orphan is reaped here.
-  for (int i = 0; i < 500; ++i) {
+  for (int waited = 0;; waited += 20) {
     int raw = 0;
     pid_t r = ::waitpid(static_cast<pid_t>(pid), &raw, WNOHANG);
     if (r == pid || (r < 0 && errno == ECHILD && ::kill(static_cast<pid_t>(pid), 0) != 0)) return true;
+    if (waited >= ms) return false;
     std::this_thread::sleep_for(20ms);
   }
-  return false;
 #endif
 }
+
+bool ends_soon(long pid) { return ends_within(pid, 10000); }
 
 TEST_F(Children, AKilledWriterLeavesOldOrNewContentAndOnlyRecognisableTemporaries) {
   constexpr std::size_t kGeneration = 4u << 20;
@@ -82,6 +84,7 @@ TEST_F(Children, AKilledWriterLeavesOldOrNewContentAndOnlyRecognisableTemporarie
 TEST_F(Children, AChildDiesWithItsParent) {
   ox::Child parent({helper(), "parent", at("pid")}, ox::Output::Discard, ox::Output::Discard);
   long pid = wait_for_pid(at("pid"));
+  ASSERT_FALSE(ends_within(pid, 0));
   parent.kill();
   parent.wait();
   EXPECT_TRUE(ends_soon(pid));
@@ -130,6 +133,7 @@ TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
     ox::Child program({helper(), "interruptible", at("target"), at("pid")}, ox::Output::Discard,
                       ox::Output::Capture);
     long child = wait_for_pid(at("pid"));
+    ASSERT_FALSE(ends_within(child, 0));
     ASSERT_EQ(names().size(), 2u);  // the pid file and the unfinished temporary
     ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
     EXPECT_EQ(program.wait(), -sig);

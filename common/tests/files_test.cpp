@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/pytext.hpp"
 #include "common/tests/scratch.hpp"
 
 #ifndef _WIN32
@@ -40,7 +41,7 @@ TEST_F(Files, ReplaceMovesOverTheTargetAndNamesBothPathsOnFailure) {
   ox::Error e = error_of([&] { ox::replace_file(at("moving"), at("busy")); });
   EXPECT_EQ(e.filename(), at("moving"));
   EXPECT_EQ(e.filename2(), at("busy"));
-  EXPECT_NE(e.text().find(": '" + at("moving") + "' -> '" + at("busy") + "'"), std::string::npos) << e.text();
+  EXPECT_NE(e.text().find(": " + ox::str_repr(at("moving")) + " -> " + ox::str_repr(at("busy"))), std::string::npos) << e.text();
   EXPECT_EQ(ox::read_file(at("moving")), "data");
   EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
 }
@@ -51,14 +52,14 @@ TEST_F(Files, ReadingTakesRegularFilesOnly) {
   EXPECT_EQ(error_of([&] { ox::read_file(at("missing")); }).class_name(), "FileNotFoundError");
   fs::create_directory(root_ / "folder");
   EXPECT_EQ(error_of([&] { ox::read_file(at("folder")); }).report(),
-            "IsADirectoryError: [Errno 21] Is a directory: '" + at("folder") + "'");
+            "IsADirectoryError: [Errno 21] Is a directory: " + ox::str_repr(at("folder")));
 #ifdef _WIN32
   EXPECT_EQ(error_of([] { ox::read_file("NUL"); }).text(), "[Errno 22] Not a regular file: 'NUL'");
 #else
   // A FIFO without a writer would block an ordinary open for good.
   ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
   EXPECT_EQ(error_of([&] { ox::read_file(at("fifo")); }).report(),
-            "OSError: [Errno 22] Not a regular file: '" + at("fifo") + "'");
+            "OSError: [Errno 22] Not a regular file: " + ox::str_repr(at("fifo")));
   EXPECT_EQ(error_of([] { ox::read_file("/dev/null"); }).text(), "[Errno 22] Not a regular file: '/dev/null'");
   fs::create_symlink(at("plain"), at("link"));
   EXPECT_EQ(ox::read_file(at("link")).size(), 3u);
@@ -75,14 +76,14 @@ TEST_F(Files, ExistsAndMakedirsAsTheHost) {
   EXPECT_EQ(error_of([&] { ox::makedirs(at("a/b"), false); }).class_name(), "FileExistsError");
   put("file", "x");
   ox::Error e = error_of([&] { ox::makedirs(at("file")); });
-  EXPECT_EQ(e.report(), "FileExistsError: [Errno 17] File exists: '" + at("file") + "'");
+  EXPECT_EQ(e.report(), "FileExistsError: [Errno 17] File exists: " + ox::str_repr(at("file")));
   EXPECT_EQ(error_of([&] { ox::makedirs(at("file/sub")); }).filename(), at("file/sub"));
 #ifndef _WIN32
   if (::geteuid() != 0) {
     fs::permissions(root_ / "a", fs::perms::owner_write, fs::perm_options::remove);
     // The deepest folder that could not be made is named.
     EXPECT_EQ(error_of([&] { ox::makedirs(at("a/x/y")); }).report(),
-              "PermissionError: [Errno 13] Permission denied: '" + at("a/x") + "'");
+              "PermissionError: [Errno 13] Permission denied: " + ox::str_repr(at("a/x")));
     fs::permissions(root_ / "a", fs::perms::owner_write, fs::perm_options::add);
   }
 #endif

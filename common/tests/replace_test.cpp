@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -52,11 +53,17 @@ TEST_F(Replace, ConcurrentWritersNeverShareATemporary) {
   std::vector<std::thread> writers;
   std::vector<std::string> contents;
   for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(100000 + w, static_cast<char>('a' + w)));
+  std::atomic<int> failures{0};
   for (int w = 0; w < kWriters; ++w)
     writers.emplace_back([&, w] {
-      for (int r = 0; r < kRounds; ++r) ox::replace_whole(at("shared"), contents[w]);
+      for (int r = 0; r < kRounds; ++r) try {
+          ox::replace_whole(at("shared"), contents[w]);
+        } catch (const ox::Error&) {
+          ++failures;
+        }
     });
   for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
   std::string final_text = ox::read_file(at("shared"));
   EXPECT_NE(std::find(contents.begin(), contents.end(), final_text), contents.end());
   EXPECT_EQ(names(), std::vector<std::string>{"shared"});
