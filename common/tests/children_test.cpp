@@ -11,7 +11,7 @@
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/program.hpp"
-#include "common/tests/scratch.hpp"
+#include "common/tests/support.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

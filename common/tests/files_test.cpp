@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "common/pytext.hpp"
-#include "common/tests/scratch.hpp"
+#include "common/tests/support.hpp"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -17,16 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using Files = ox::testing::Scratch;
-
-ox::Error error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ox::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error";
-  return ox::Error::runtime("none");
-}
+using ox::testing::error_of;
 
 TEST_F(Files, ReplaceMovesOverTheTargetAndNamesBothPathsOnFailure) {
   put("new", "new");

@@ -6,36 +6,21 @@
 #include <atomic>
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <thread>
 
 #include "common/interrupt.hpp"
 #include "common/paths.hpp"
-#include "common/tests/scratch.hpp"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
+#include "common/tests/support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using Replace = ox::testing::Scratch;
-
-ox::Error error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ox::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error";
-  return ox::Error::runtime("none");
-}
+using ox::testing::error_of;
 
 TEST_F(Replace, TemporaryIsUniqueRecognisableAndGoneUnlessCommitted) {
   put("clip.mov", "old");
-  std::set<std::string> seen;
   {
     ox::TempFile a(at("clip.mov")), b(at("clip.mov"), ".fix");
     EXPECT_TRUE(std::regex_match(ox::path_basename(a.path()), std::regex(R"(clip\.mov\.part-[A-Za-z0-9]{6})")))

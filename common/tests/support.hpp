@@ -1,14 +1,30 @@
 #pragma once
-// A fresh folder for each test, removed after it.
+// What the tests of files share: a fresh folder for each test, removed after
+// it, and the error a call throws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "common/error.hpp"
 #include "common/files.hpp"
 
 namespace ox::testing {
+
+// The ox::Error that `f` throws; a test failure when it throws none.
+inline Error error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error";
+  return Error::runtime("");
+}
 
 class Scratch : public ::testing::Test {
  protected:
