@@ -17,7 +17,6 @@ PyObject* builtin_class(ErrorKind kind) {
     case ErrorKind::OverflowError: return PyExc_OverflowError;
     case ErrorKind::MemoryError: return PyExc_MemoryError;
     case ErrorKind::EOFError: return PyExc_EOFError;
-    case ErrorKind::KeyboardInterrupt: return PyExc_KeyboardInterrupt;
     default: return PyExc_RuntimeError;
   }
 }
@@ -69,6 +68,9 @@ void raise(const ox::Error& e) {
         return;
       case ErrorKind::BadGzipFile:
         raise_object(py::module_::import("gzip").attr("BadGzipFile"), py::make_tuple(e.message()));
+        return;
+      case ErrorKind::KeyboardInterrupt:
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
         return;
       case ErrorKind::KeyError:
         raise_object(py::reinterpret_borrow<py::object>(PyExc_KeyError), py::make_tuple(e.message()));

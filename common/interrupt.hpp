@@ -37,11 +37,11 @@ void handle_interrupts();
 // when all are taken (the entry then is not reached by an interruption).
 // The registered text must stay valid until it is unregistered.
 #ifdef _WIN32
-using NativeChild = void*;      // process HANDLE
+using NativeChild = void*;  // process HANDLE
 using NativePath = const wchar_t*;
 using NativeText = std::wstring;
 #else
-using NativeChild = int;        // pid
+using NativeChild = int;  // pid
 using NativePath = const char*;
 using NativeText = std::string;
 #endif

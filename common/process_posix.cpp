@@ -145,8 +145,7 @@ pid_t wait_retrying(pid_t pid, int* raw) {
 
 }  // namespace
 
-Child::Child(const std::vector<std::string>& argv, Output out, Output err)
-    : state_(std::make_unique<State>()) {
+Child::Child(const std::vector<std::string>& argv, Output out, Output err) : state_(std::make_unique<State>()) {
   if (argv.empty()) throw Error::value("empty argument list");
   for (const std::string& arg : argv) require_no_nul(arg);
   throw_if_interrupted();

@@ -91,6 +91,9 @@ Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetL
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+// FILE_ATTRIBUTE_NORMAL is valid only alone.
+DWORD only_or_normal(DWORD attributes) { return attributes ? attributes : FILE_ATTRIBUTE_NORMAL; }
+
 }  // namespace
 
 NewFile::NewFile(const std::string& path) : path_(path) {
@@ -120,7 +123,7 @@ void NewFile::sync() {
 
 void NewFile::take_mode_of(const std::string& model) {
   DWORD a = GetFileAttributesW(utf8_to_wide(model).c_str());
-  if (a != INVALID_FILE_ATTRIBUTES) attributes_ = (a & kKeptAttributes) | FILE_ATTRIBUTE_NORMAL;
+  if (a != INVALID_FILE_ATTRIBUTES) attributes_ = only_or_normal(a & kKeptAttributes);
 }
 
 void NewFile::close() {
@@ -151,7 +154,7 @@ void move_over(const std::string& from, const std::string& to, bool keep_mode) {
   DWORD old = keep_mode ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
   bool unlocked = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
                   !(old & FILE_ATTRIBUTE_DIRECTORY) &&
-                  SetFileAttributesW(target.c_str(), (old & ~FILE_ATTRIBUTE_READONLY) | FILE_ATTRIBUTE_NORMAL);
+                  SetFileAttributesW(target.c_str(), only_or_normal(old & kKeptAttributes & ~FILE_ATTRIBUTE_READONLY));
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
     DWORD code = GetLastError();

@@ -80,8 +80,8 @@ class TempFile {
 };
 
 struct ReplaceOptions {
-  bool keep_mode = false;           // the new content takes the target's mode
-  std::string_view tag = ".part";   // the temporary's recognisable part
+  bool keep_mode = false;          // the new content takes the target's mode
+  std::string_view tag = ".part";  // the temporary's recognisable part
 };
 
 // Replaces `target` whole with `data`.

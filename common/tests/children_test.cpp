@@ -130,8 +130,7 @@ TEST(Interrupt, APollCanInterruptAWait) {
 TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
   for (int sig : {SIGINT, SIGTERM}) {
     std::filesystem::remove(at("pid"));
-    ox::Child program({helper(), "interruptible", at("target"), at("pid")}, ox::Output::Discard,
-                      ox::Output::Capture);
+    ox::Child program({helper(), "interruptible", at("target"), at("pid")}, ox::Output::Discard, ox::Output::Capture);
     long child = wait_for_pid(at("pid"));
     ASSERT_FALSE(ends_within(child, 0));
     ASSERT_EQ(names().size(), 2u);  // the pid file and the unfinished temporary

@@ -32,7 +32,8 @@ TEST_F(Files, ReplaceMovesOverTheTargetAndNamesBothPathsOnFailure) {
   ox::Error e = error_of([&] { ox::replace_file(at("moving"), at("busy")); });
   EXPECT_EQ(e.filename(), at("moving"));
   EXPECT_EQ(e.filename2(), at("busy"));
-  EXPECT_NE(e.text().find(": " + ox::str_repr(at("moving")) + " -> " + ox::str_repr(at("busy"))), std::string::npos) << e.text();
+  EXPECT_NE(e.text().find(": " + ox::str_repr(at("moving")) + " -> " + ox::str_repr(at("busy"))), std::string::npos)
+      << e.text();
   EXPECT_EQ(ox::read_file(at("moving")), "data");
   EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
 }
