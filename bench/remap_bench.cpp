@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "common/error.hpp"
-#include "common/files.hpp"
 #include "common/gzip.hpp"
 #include "common/gzip_parallel.hpp"
+#include "common/replace.hpp"
 #include "remap/apply.hpp"
 #include "remap/guard.hpp"
 #include "remap/project.hpp"

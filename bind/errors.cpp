@@ -33,9 +33,11 @@ void raise(const ox::Error& e) {
     switch (e.kind()) {
       case ErrorKind::OSError: {
         py::object filename = e.filename() ? py::object(py::str(*e.filename())) : py::object(py::none());
-        if (e.err_no())
-          raise_object(py::reinterpret_borrow<py::object>(PyExc_OSError),
-                       py::make_tuple(e.err_no(), e.message(), filename));
+        py::object os_error = py::reinterpret_borrow<py::object>(PyExc_OSError);
+        if (e.err_no() && e.filename2())
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename, py::none(), py::str(*e.filename2())));
+        else if (e.err_no())
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename));
         else
           PyErr_SetString(PyExc_OSError, e.message().c_str());
         return;
@@ -66,6 +68,9 @@ void raise(const ox::Error& e) {
         return;
       case ErrorKind::BadGzipFile:
         raise_object(py::module_::import("gzip").attr("BadGzipFile"), py::make_tuple(e.message()));
+        return;
+      case ErrorKind::KeyboardInterrupt:
+        PyErr_SetNone(PyExc_KeyboardInterrupt);
         return;
       case ErrorKind::KeyError:
         raise_object(py::reinterpret_borrow<py::object>(PyExc_KeyError), py::make_tuple(e.message()));

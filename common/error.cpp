@@ -22,6 +22,12 @@ Error Error::os(int err_no, std::string message, std::optional<std::string> file
   return e;
 }
 
+Error Error::os_pair(int err_no, std::string filename, std::string filename2) {
+  Error e = os(err_no, std::move(filename));
+  e.filename2_ = std::move(filename2);
+  return e;
+}
+
 Error Error::timeout(std::string command_text, double seconds) {
   Error e(ErrorKind::TimeoutExpired, std::move(command_text));
   e.timeout_ = seconds;
@@ -87,6 +93,7 @@ std::string Error::class_name() const {
     case ErrorKind::JSONDecodeError: return "json.decoder.JSONDecodeError";
     case ErrorKind::BadGzipFile: return "gzip.BadGzipFile";
     case ErrorKind::EOFError: return "EOFError";
+    case ErrorKind::KeyboardInterrupt: return "KeyboardInterrupt";
   }
   return "Exception";
 }
@@ -98,7 +105,7 @@ std::string Error::text() const {
     case ErrorKind::OSError:
       if (!err_no_) return message_;
       return "[Errno " + std::to_string(err_no_) + "] " + message_ +
-             (filename_ ? ": " + str_repr(*filename_) : "");
+             (filename_ ? ": " + str_repr(*filename_) : "") + (filename2_ ? " -> " + str_repr(*filename2_) : "");
     case ErrorKind::TimeoutExpired:
       return "Command '" + message_ + "' timed out after " + seconds_text(timeout_) + " seconds";
     case ErrorKind::UnicodeDecodeError: {

@@ -25,6 +25,7 @@ enum class ErrorKind {
   JSONDecodeError,    // json.JSONDecodeError, a ValueError
   BadGzipFile,        // gzip.BadGzipFile, an OSError
   EOFError,
+  KeyboardInterrupt,  // the run was interrupted (see common/interrupt.hpp)
 };
 
 class Error : public std::runtime_error {
@@ -39,6 +40,10 @@ class Error : public std::runtime_error {
   // OSError(errno, strerror(errno), filename), as the host raises it.
   static Error os(int err_no, std::optional<std::string> filename = std::nullopt);
   static Error os(int err_no, std::string message, std::optional<std::string> filename);
+  // The host's OSError of a call on two paths (os.replace): filename and
+  // filename2, shown as "[Errno 13] Permission denied: 'a' -> 'b'".
+  static Error os_pair(int err_no, std::string filename, std::string filename2);
+  static Error interrupted() { return {ErrorKind::KeyboardInterrupt, ""}; }
   // The host's TimeoutExpired for a command given as its argument list text.
   static Error timeout(std::string command_text, double seconds);
   // The host's UnicodeDecodeError of the "utf-8" codec: `prefix` is the input
@@ -49,6 +54,7 @@ class Error : public std::runtime_error {
   const std::string& message() const { return message_; }
   int err_no() const { return err_no_; }
   const std::optional<std::string>& filename() const { return filename_; }
+  const std::optional<std::string>& filename2() const { return filename2_; }
   double timeout_seconds() const { return timeout_; }
   // UnicodeDecodeError fields: the input prefix, the bad range's start.
   const std::string& decode_input() const { return decode_input_; }
@@ -67,6 +73,7 @@ class Error : public std::runtime_error {
   std::string message_;
   int err_no_ = 0;
   std::optional<std::string> filename_;
+  std::optional<std::string> filename2_;
   double timeout_ = 0;
   std::string decode_input_;
   std::size_t decode_start_ = 0;

@@ -1,5 +1,8 @@
 #pragma once
-// File reading and safe replacement, with the host's OSError on failure.
+// The file operations of the host's os module, with its OSError on failure,
+// and a reader that opens regular files only. Paths are UTF-8 text (wide
+// paths on Windows). Writing a file whole is common/replace.hpp's concern.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -9,22 +12,54 @@
 
 namespace ox {
 
-// A filesystem path from UTF-8 text.
+// A filesystem path from UTF-8 text, and back.
 std::filesystem::path fs_path(std::string_view utf8);
+std::string utf8_path(const std::filesystem::path& p);
 
-// The whole file as bytes (open(path, "rb").read()).
+// os.path.exists(p): an entry that can be stat'ed, links followed; false on
+// any error.
+bool exists(const std::string& p);
+
+// os.makedirs(p, exist_ok=exist_ok): the missing parents, then `p` itself.
+// The error is that of the failing mkdir, naming the folder it made.
+void makedirs(const std::string& p, bool exist_ok = true);
+
+// os.replace(from, to): moves `from` over `to` in one step. Its OSError names
+// both paths, as the host's does.
+void replace_file(const std::string& from, const std::string& to);
+
+// A regular file open for reading. A folder gives IsADirectoryError, and a
+// FIFO, device or socket an OSError "Not a regular file", without waiting on
+// it. Not following or refusing links: a link to a regular file is read.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to `n` bytes into `buf`; 0 at the end of the file.
+  std::size_t read(char* buf, std::size_t n);
+  // The rest of the file.
+  std::string read_all();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  void* handle_;
+#else
+  int fd_;
+#endif
+};
+
+// The whole file as bytes (open(path, "rb").read()), regular files only.
 std::string read_file(const std::string& path);
 
 // Creates or truncates `path`, writes `data` to it and flushes it to the disk.
+// For files of the run's own making; a file that others read is written with
+// replace_whole (common/replace.hpp).
 void write_synced(const std::string& path, std::string_view data);
-
-// os.replace(from, to): moves `from` over `to` in one step.
-void replace_file(const std::string& from, const std::string& to);
-
-// Writes `data` to path + tmp_suffix, flushes it to disk, and moves it over
-// `path` with an atomic replace. On any failure the temporary is removed and
-// `path` is left as it was.
-void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix);
 
 // The host's OSError for a failed std::filesystem call on `path`.
 Error os_error(const std::error_code& ec, const std::string& path);

@@ -1,11 +1,17 @@
 #include "common/paths.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "common/error.hpp"
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include "common/wintext.hpp"
+#else
+#include <unistd.h>
 #endif
 
 namespace ox {
@@ -123,6 +129,86 @@ std::string path_basename(std::string_view p) {
   std::size_t drive_len = 0;
   return std::string(p.substr(split_point(p, drive_len)));
 }
+
+namespace {
+
+// Drops "." and empty parts and folds "name/.." pairs; a ".." that climbs
+// above a root goes, one that climbs above a relative start stays.
+std::string fold_parts(std::string_view rest, char sep, bool rooted) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i <= rest.size()) {
+    std::size_t j = rest.find(sep, i);
+    if (j == std::string_view::npos) j = rest.size();
+    std::string_view part = rest.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!rooted)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    if (k) out += sep;
+    out += parts[k];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string path_normpath_posix(std::string_view p) {
+  if (p.empty()) return ".";
+  std::size_t lead = p.starts_with("//") && !p.starts_with("///") ? 2 : p.starts_with("/") ? 1 : 0;
+  std::string out = std::string(lead, '/') + fold_parts(p, '/', lead > 0);
+  return out.empty() ? "." : out;
+}
+
+std::string path_normpath_windows(std::string_view p) {
+  std::string text(p);
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  WinRoot r = win_split(text);
+  std::string prefix = std::string(r.drive) + std::string(r.root);
+  std::string rest = fold_parts(r.rest, '\\', !r.root.empty());
+  if (prefix.empty() && rest.empty()) return ".";
+  return prefix + rest;
+}
+
+std::string path_normpath(std::string_view p) {
+#ifdef _WIN32
+  return path_normpath_windows(p);
+#else
+  return path_normpath_posix(p);
+#endif
+}
+
+#ifdef _WIN32
+std::string abspath(std::string_view p) {
+  std::wstring wide = utf8_to_wide(path_normpath(p));
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  if (n) n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+  if (n == 0 || n >= full.size()) throw Error::os(errno_of_win32(GetLastError()), std::string(p));
+  full.resize(n);
+  return wide_to_utf8(full);
+}
+#else
+std::string abspath(std::string_view p) {
+  if (p.starts_with("/")) return path_normpath_posix(p);
+  std::string cwd(256, '\0');
+  while (!::getcwd(cwd.data(), cwd.size())) {
+    if (errno != ERANGE) throw Error::os(errno);
+    cwd.resize(cwd.size() * 2);
+  }
+  cwd.resize(cwd.find('\0'));
+  return path_normpath_posix(path_join_posix(cwd, p));
+}
+#endif
 
 void require_no_nul(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) throw Error::value("embedded null byte");

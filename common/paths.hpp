@@ -26,6 +26,16 @@ std::string path_join_windows(std::string_view a, std::string_view b);
 // The host's ValueError for text with a NUL, which the system would cut short.
 void require_no_nul(std::string_view text);
 
+// os.path.normpath on this platform, and each platform's rules.
+std::string path_normpath(std::string_view p);
+std::string path_normpath_posix(std::string_view p);
+std::string path_normpath_windows(std::string_view p);
+
+// os.path.abspath(p): "a/" gives "<cwd>/a", "." gives "<cwd>"; on Windows
+// by GetFullPathNameW after ntpath's normalisation. Throws the host's OSError
+// when the current folder cannot be read.
+std::string abspath(std::string_view p);
+
 // os.path.dirname and os.path.basename on this platform.
 std::string path_dirname(std::string_view p);
 std::string path_basename(std::string_view p);

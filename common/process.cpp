@@ -1,6 +1,10 @@
 #include "common/process.hpp"
 
+#include <algorithm>
+#include <chrono>
+
 #include "common/error.hpp"
+#include "common/interrupt.hpp"
 #include "common/process_state.hpp"
 #include "common/pytext.hpp"
 
@@ -45,12 +49,59 @@ std::string windows_command_line(const std::vector<std::string>& argv) {
   return out;
 }
 
+namespace {
+
+constexpr int kSliceMs = 100;
+
+// An interrupted run ends its child before it reports the interruption.
+void end_if_interrupted(Child::State& s) {
+  if (!interrupted()) return;
+  kill_child(s);
+  while (!await_end(s, kSliceMs)) {
+  }
+  throw Error::interrupted();
+}
+
+}  // namespace
+
 Child::~Child() {
   if (!state_->status) {
-    kill();
-    wait();
+    kill_child(*state_);
+    while (!await_end(*state_, kSliceMs)) {
+    }
   }
 }
+
+std::optional<int> Child::poll() {
+  if (!state_->status) {
+    poll_interrupt();
+    end_if_interrupted(*state_);
+    if (await_end(*state_, 0) && interrupted()) throw Error::interrupted();
+  }
+  return state_->status;
+}
+
+std::optional<int> Child::wait(std::optional<double> timeout) {
+  using clock = std::chrono::steady_clock;
+  auto deadline = timeout ? clock::now() + std::chrono::duration_cast<clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, *timeout)))
+                          : clock::time_point::max();
+  while (!state_->status) {
+    poll_interrupt();
+    end_if_interrupted(*state_);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
+    if (await_end(*state_, static_cast<int>(std::clamp<long long>(left, 0, kSliceMs)))) {
+      if (interrupted()) throw Error::interrupted();  // ended by the interrupt's kill
+      break;
+    }
+    if (left <= 0) break;
+  }
+  return state_->status;
+}
+
+void Child::kill() { kill_child(*state_); }
+
+long Child::pid() const { return state_->pid; }
 
 std::string Child::out() const { return state_->output.text(0); }
 

@@ -4,6 +4,13 @@
 // input is inherited. On Windows the child gets CREATE_NO_WINDOW and its
 // command line is quoted by the C runtime's rules, so that no argument can
 // split or inject another.
+//
+// No child outlives this process. On Linux it gets SIGKILL when the thread
+// that started it ends (PR_SET_PDEATHSIG; the thread, not the process, so a
+// child must not outlive the thread that started it), and a parent already
+// gone is noticed before the exec. On Windows every child is in one job
+// object of this process that kills its members when the process ends. An
+// interrupt of the process (common/interrupt.hpp) kills every live child.
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +53,13 @@ class Child {
   std::optional<int> poll();
   // Waits for the end (at most `timeout` seconds; nullopt when it is still
   // running then) and finishes draining the pipes.
+  // Once the process is interrupted (common/interrupt.hpp), poll and wait
+  // kill the child, wait for its end and throw Error::interrupted().
   std::optional<int> wait(std::optional<double> timeout = std::nullopt);
+  // Kills the child (SIGKILL; TerminateProcess on Windows).
   void kill();
+  // The process id.
+  long pid() const;
 
   // Captured bytes so far; complete after wait() returned a status.
   std::string out() const;

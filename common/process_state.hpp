@@ -46,11 +46,18 @@ class ChildOutput {
 struct Child::State {
 #ifdef _WIN32
   void* process = nullptr;  // the process HANDLE, closed once it has ended
-#else
-  int pid = -1;
 #endif
+  int pid = -1;
+  int slot = -1;  // in the interrupt registry of live children
   std::optional<int> status;
   ChildOutput output;
 };
+
+// The platform's part. Waits at most `ms` milliseconds (0: only looks) for
+// the child's end; once it has ended, leaves the registry, sets the status
+// and finishes the output, and returns true.
+bool await_end(Child::State& s, int ms);
+// Kills the child, unless it has been reaped.
+void kill_child(Child::State& s);
 
 }  // namespace ox

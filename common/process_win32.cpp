@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "common/error.hpp"
+#include "common/interrupt.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/process_state.hpp"
@@ -16,13 +17,21 @@ namespace ox {
 
 namespace {
 
-void ended(Child::State& s) {
-  DWORD code = 0;
-  GetExitCodeProcess(s.process, &code);
-  s.status = static_cast<int>(code);
-  s.output.join();
-  CloseHandle(s.process);
-  s.process = nullptr;
+// The job every child is placed in: it kills them all when its handle, held
+// by this process alone, closes with the process.
+HANDLE kill_on_close_job() {
+  static HANDLE job = [] {
+    HANDLE j = CreateJobObjectW(nullptr, nullptr);
+    if (!j) return j;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(j);
+      return HANDLE{nullptr};
+    }
+    return j;
+  }();
+  return job;
 }
 
 struct Handles {
@@ -57,6 +66,7 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
     : state_(std::make_unique<State>()) {
   if (argv.empty()) throw Error::value("empty argument list");
   for (const std::string& arg : argv) require_no_nul(arg);
+  throw_if_interrupted();
   Handles h;
   h.route(0, out);
   h.route(1, err);
@@ -86,15 +96,29 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
   if (listed) si.lpAttributeList = list;
   PROCESS_INFORMATION pi{};
   std::wstring cmd = utf8_to_wide(windows_command_line(argv));
-  DWORD flags = kCreateNoWindow | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  // Suspended until it is in the job, so that nothing it starts escapes it.
+  DWORD flags = kCreateNoWindow | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
   BOOL ok = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, !inherit.empty(), flags, nullptr, nullptr,
                            &si.StartupInfo, &pi);
   DWORD code = GetLastError();
   if (listed) DeleteProcThreadAttributeList(list);
   if (in) CloseHandle(in);
   if (!ok) throw Error::os(errno_of_win32(code), argv[0]);
+  HANDLE job = kill_on_close_job();
+  if (!job || !AssignProcessToJobObject(job, pi.hProcess)) {
+    code = job ? GetLastError() : ERROR_NOT_SUPPORTED;
+    TerminateProcess(pi.hProcess, 1);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    throw Error::os(errno_of_win32(code), argv[0]);
+  }
+  ResumeThread(pi.hThread);
   CloseHandle(pi.hThread);
   state_->process = pi.hProcess;
+  state_->pid = static_cast<int>(pi.dwProcessId);
+  state_->slot = register_child(pi.hProcess);
   for (int which = 0; which < 2; ++which) {
     if (!h.our_side[which]) continue;
     HANDLE ours = h.our_side[which];
@@ -108,22 +132,25 @@ Child::Child(const std::vector<std::string>& argv, Output out, Output err)
       CloseHandle(ours);
     });
   }
+  if (interrupted()) kill_child(*state_);  // flagged while it was starting
 }
 
-std::optional<int> Child::poll() {
-  if (!state_->status && WaitForSingleObject(state_->process, 0) == WAIT_OBJECT_0) ended(*state_);
-  return state_->status;
+bool await_end(Child::State& s, int ms) {
+  if (s.status) return true;
+  if (WaitForSingleObject(s.process, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return false;
+  unregister_child(s.slot);
+  s.slot = -1;
+  DWORD code = 0;
+  GetExitCodeProcess(s.process, &code);
+  s.status = static_cast<int>(code);
+  s.output.join();
+  CloseHandle(s.process);
+  s.process = nullptr;
+  return true;
 }
 
-std::optional<int> Child::wait(std::optional<double> timeout) {
-  if (state_->status) return state_->status;
-  DWORD ms = timeout ? static_cast<DWORD>(*timeout * 1000) : INFINITE;
-  if (WaitForSingleObject(state_->process, ms) == WAIT_OBJECT_0) ended(*state_);
-  return state_->status;
-}
-
-void Child::kill() {
-  if (!state_->status) TerminateProcess(state_->process, 1);
+void kill_child(Child::State& s) {
+  if (!s.status) TerminateProcess(s.process, 1);
 }
 
 }  // namespace ox

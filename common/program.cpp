@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "common/interrupt.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -47,6 +49,8 @@ std::string program_file(const std::vector<std::string>& args) {
 }
 
 int end_interrupted() {
+  interrupt();
+  remove_registered_temporaries();
   std::fputs("KeyboardInterrupt\n", stderr);
   std::fflush(stderr);
 #ifdef _WIN32

@@ -13,8 +13,10 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // tell.
 std::string program_file(const std::vector<std::string>& args);
 
-// Ends the program the way an interrupted host does: "KeyboardInterrupt" on
-// standard error, then the end by SIGINT (STATUS_CONTROL_C_EXIT on Windows).
+// Ends the program the way an interrupted host does: its live children are
+// killed and its registered temporaries removed (common/interrupt.hpp),
+// "KeyboardInterrupt" goes to standard error, then the end by SIGINT
+// (STATUS_CONTROL_C_EXIT on Windows).
 int end_interrupted();
 
 }  // namespace ox

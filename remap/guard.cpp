@@ -6,8 +6,8 @@
 #include <climits>
 #include <memory>
 
-#include "common/files.hpp"
 #include "common/gzip_parallel.hpp"
+#include "common/replace.hpp"
 #include "remap/scan.hpp"
 
 namespace remap {

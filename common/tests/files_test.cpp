@@ -3,56 +3,82 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "common/pytext.hpp"
+#include "common/tests/support.hpp"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Folder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("ox-files-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "busy");
-    std::ofstream(root_ / "busy" / "inside") << "kept";
-    std::ofstream(root_ / "target") << "old";
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  std::string at(const std::string& name) const { return (root_ / name).string(); }
-  fs::path root_;
-};
+using Files = ox::testing::Scratch;
+using ox::testing::error_of;
 
-TEST_F(Folder, ReplaceMovesTheNewContentOverTheTarget) {
-  ox::write_synced(at("target.tmp"), "new");
-  ox::replace_file(at("target.tmp"), at("target"));
+TEST_F(Files, ReplaceMovesOverTheTargetAndNamesBothPathsOnFailure) {
+  put("new", "new");
+  put("target", "old");
+  ox::replace_file(at("new"), at("target"));
   EXPECT_EQ(ox::read_file(at("target")), "new");
-  EXPECT_FALSE(fs::exists(at("target.tmp")));
+  EXPECT_FALSE(ox::exists(at("new")));
   // A folder with content cannot be replaced by a file: both stay.
-  ox::write_synced(at("busy.tmp"), "data");
-  EXPECT_THROW(ox::replace_file(at("busy.tmp"), at("busy")), ox::Error);
-  EXPECT_EQ(ox::read_file(at("busy.tmp")), "data");
+  fs::create_directories(root_ / "busy");
+  put("busy/inside", "kept");
+  put("moving", "data");
+  ox::Error e = error_of([&] { ox::replace_file(at("moving"), at("busy")); });
+  EXPECT_EQ(e.filename(), at("moving"));
+  EXPECT_EQ(e.filename2(), at("busy"));
+  EXPECT_NE(e.text().find(": " + ox::str_repr(at("moving")) + " -> " + ox::str_repr(at("busy"))), std::string::npos)
+      << e.text();
+  EXPECT_EQ(ox::read_file(at("moving")), "data");
   EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
 }
 
-TEST_F(Folder, AtomicWriteIsAllOrNothing) {
-  ox::atomic_write(at("target"), "complete", ".part");
-  EXPECT_EQ(ox::read_file(at("target")), "complete");
-  EXPECT_THROW(ox::atomic_write(at("busy"), "data", ".part"), ox::Error);
-  EXPECT_FALSE(fs::exists(at("busy.part")));
-  EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
-  // A folder in the temporary's place is not the writer's to remove.
-  fs::create_directory(at("target.part"));
-  EXPECT_THROW(ox::atomic_write(at("target"), "other", ".part"), ox::Error);
-  EXPECT_TRUE(fs::is_directory(at("target.part")));
-  EXPECT_EQ(ox::read_file(at("target")), "complete");
-  try {
-    ox::read_file(at("missing"));
-    FAIL();
-  } catch (const ox::Error& e) {
-    EXPECT_EQ(e.class_name(), "FileNotFoundError");
+TEST_F(Files, ReadingTakesRegularFilesOnly) {
+  put("plain", std::string("a\0b", 3));
+  EXPECT_EQ(ox::read_file(at("plain")), std::string("a\0b", 3));
+  EXPECT_EQ(error_of([&] { ox::read_file(at("missing")); }).class_name(), "FileNotFoundError");
+  fs::create_directory(root_ / "folder");
+  EXPECT_EQ(error_of([&] { ox::read_file(at("folder")); }).report(),
+            "IsADirectoryError: [Errno 21] Is a directory: " + ox::str_repr(at("folder")));
+#ifdef _WIN32
+  EXPECT_EQ(error_of([] { ox::read_file("NUL"); }).text(), "[Errno 22] Not a regular file: 'NUL'");
+#else
+  // A FIFO without a writer would block an ordinary open for good.
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(error_of([&] { ox::read_file(at("fifo")); }).report(),
+            "OSError: [Errno 22] Not a regular file: " + ox::str_repr(at("fifo")));
+  EXPECT_EQ(error_of([] { ox::read_file("/dev/null"); }).text(), "[Errno 22] Not a regular file: '/dev/null'");
+  fs::create_symlink(at("plain"), at("link"));
+  EXPECT_EQ(ox::read_file(at("link")).size(), 3u);
+#endif
+}
+
+TEST_F(Files, ExistsAndMakedirsAsTheHost) {
+  EXPECT_TRUE(ox::exists(at("")));
+  EXPECT_FALSE(ox::exists(at("none")));
+  EXPECT_FALSE(ox::exists(at("none") + std::string(1, '\0')));
+  ox::makedirs(at("a/b/c/"));
+  EXPECT_TRUE(fs::is_directory(root_ / "a" / "b" / "c"));
+  ox::makedirs(at("a/b"));  // exist_ok
+  EXPECT_EQ(error_of([&] { ox::makedirs(at("a/b"), false); }).class_name(), "FileExistsError");
+  put("file", "x");
+  ox::Error e = error_of([&] { ox::makedirs(at("file")); });
+  EXPECT_EQ(e.report(), "FileExistsError: [Errno 17] File exists: " + ox::str_repr(at("file")));
+  EXPECT_EQ(error_of([&] { ox::makedirs(at("file/sub")); }).filename(), at("file/sub"));
+#ifndef _WIN32
+  if (::geteuid() != 0) {
+    fs::permissions(root_ / "a", fs::perms::owner_write, fs::perm_options::remove);
+    // The deepest folder that could not be made is named.
+    EXPECT_EQ(error_of([&] { ox::makedirs(at("a/x/y")); }).report(),
+              "PermissionError: [Errno 13] Permission denied: " + ox::str_repr(at("a/x")));
+    fs::permissions(root_ / "a", fs::perms::owner_write, fs::perm_options::add);
   }
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "common/files.hpp"
+
 namespace {
 
 TEST(Paths, JoinFollowsEachPlatform) {
@@ -27,6 +31,32 @@ TEST(Paths, MediaArgIsNeverAnOption) {
   } cases[] = {{"-h", here + "-h"}, {"-report", here + "-report"}, {"-", here + "-"},
                {"clip.mov", "clip.mov"}, {"/m/-h", "/m/-h"}, {"C:\\m\\x.mp4", "C:\\m\\x.mp4"}, {"", ""}};
   for (const auto& c : cases) EXPECT_EQ(ox::media_arg(c.path), c.want) << c.path;
+}
+
+TEST(Paths, NormpathFollowsEachPlatform) {
+  // Expected texts from the host's posixpath.normpath and ntpath.normpath.
+  struct Case {
+    const char *p, *want;
+  } posix[] = {{"", "."},          {".", "."},         {"a/", "a"},         {"a/./b/../c", "a/c"},
+               {"../a/..", ".."},  {"/../a", "/a"},    {"//a//b/", "//a/b"}, {"///a", "/a"},
+               {"a/../..", ".."}};
+  for (const auto& c : posix) EXPECT_EQ(ox::path_normpath_posix(c.p), c.want) << c.p;
+  Case windows[] = {{"", "."},           {"a/", "a"},           {"C:/x/../y/", "C:\\y"}, {"C:a\\..", "C:"},
+                    {"\\..\\a", "\\a"},  {"..\\a\\..", ".."},     {"\\\\srv\\share\\x\\..", "\\\\srv\\share\\"}};
+  for (const auto& c : windows) EXPECT_EQ(ox::path_normpath_windows(c.p), c.want) << c.p;
+}
+
+TEST(Paths, AbspathIsTheCurrentFolderJoinedAndNormalised) {
+  std::string cwd = ox::utf8_path(std::filesystem::current_path());
+  EXPECT_EQ(ox::abspath("."), cwd);
+  EXPECT_EQ(ox::abspath(""), cwd);
+  EXPECT_EQ(ox::abspath("a/"), ox::path_join(cwd, "a"));
+  EXPECT_EQ(ox::abspath("a/./b/../c"), ox::path_join(cwd, "a", "c"));
+#ifdef _WIN32
+  EXPECT_EQ(ox::abspath("C:/x/../y/"), "C:\\y");
+#else
+  EXPECT_EQ(ox::abspath("/x/../y/"), "/y");
+#endif
 }
 
 #ifndef _WIN32

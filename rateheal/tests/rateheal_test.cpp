@@ -9,6 +9,7 @@
 
 #include "common/error.hpp"
 #include "common/files.hpp"
+#include "common/tests/support.hpp"
 #include "rateheal/command.hpp"
 #include "rateheal/fileops.hpp"
 #include "rateheal/framerate.hpp"
@@ -44,15 +45,7 @@ class Folder {
 
 void write(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
-ox::Error error_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const ox::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error";
-  return ox::Error::runtime("");
-}
+using ox::testing::error_of;
 
 TEST(ProgressLine, ClampedRoundedAndWrittenInTheHostsForm) {
   struct Case {

@@ -1,0 +1,271 @@
+#include "common/replace.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include "common/error.hpp"
+#include "common/files.hpp"
+#include "common/interrupt.hpp"
+#include "common/paths.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/wintext.hpp"
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace ox {
+
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+// Six letters or digits, different for every call in this process, and
+// unlikely to meet those of another process.
+std::string unique_part() {
+  static const std::uint64_t seed = [] {
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }();
+  static std::atomic<std::uint64_t> counter{0};
+  std::uint64_t x = seed + 0x9E3779B97F4A7C15ull * ++counter;  // splitmix64
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string out;
+  for (int i = 0; i < 6; ++i, x /= 62) out += kAlphabet[x % 62];
+  return out;
+}
+
+std::unique_ptr<NewFile> create_beside(const std::string& target, std::string_view tag) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return std::make_unique<NewFile>(target + std::string(tag) + "-" + unique_part());
+    } catch (const Error& e) {
+      if (e.err_no() != EEXIST || attempt == kNameAttempts) throw;
+    }
+  }
+}
+
+#ifndef _WIN32
+// After a rename the folder's entry must reach the disk too. File systems
+// that cannot sync a folder say EINVAL; the rename stands then as it is.
+void sync_folder_of(const std::string& path) {
+  std::string dir = path_dirname(path);
+  if (dir.empty()) dir = ".";
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw Error::os(errno, dir);
+  int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
+  ::close(fd);
+  if (err) throw Error::os(err, dir);
+}
+#endif
+
+}  // namespace
+
+void NewFile::write_from(const std::string& source) {
+  InputFile in(source);
+  std::vector<char> buf(1 << 20);
+  while (std::size_t n = in.read(buf.data(), buf.size())) {
+    throw_if_interrupted();
+    write(std::string_view(buf.data(), n));
+  }
+}
+
+#ifdef _WIN32
+namespace {
+
+Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetLastError()), path); }
+
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// FILE_ATTRIBUTE_NORMAL is valid only alone.
+DWORD only_or_normal(DWORD attributes) { return attributes ? attributes : FILE_ATTRIBUTE_NORMAL; }
+
+}  // namespace
+
+NewFile::NewFile(const std::string& path) : path_(path) {
+  // Shared for deletion, so that an interrupt can remove it while it is open.
+  handle_ = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle_ == INVALID_HANDLE_VALUE) throw last_error(path);
+}
+
+NewFile::~NewFile() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+}
+
+void NewFile::write(std::string_view data) {
+  while (!data.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle_, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30)), &written,
+                   nullptr))
+      throw last_error(path_);
+    data.remove_prefix(written);
+  }
+}
+
+void NewFile::sync() {
+  if (!FlushFileBuffers(handle_)) throw last_error(path_);
+}
+
+void NewFile::take_mode_of(const std::string& model) {
+  DWORD a = GetFileAttributesW(utf8_to_wide(model).c_str());
+  if (a != INVALID_FILE_ATTRIBUTES) attributes_ = only_or_normal(a & kKeptAttributes);
+}
+
+void NewFile::close() {
+  if (handle_ == INVALID_HANDLE_VALUE) return;
+  BOOL ok = CloseHandle(handle_);
+  handle_ = INVALID_HANDLE_VALUE;
+  if (!ok) throw last_error(path_);
+  if (attributes_ && !SetFileAttributesW(utf8_to_wide(path_).c_str(), attributes_)) throw last_error(path_);
+}
+
+namespace {
+
+constexpr int kBusyAttempts = 50;
+constexpr DWORD kBusyPauseMs = 10;
+
+// Another writer's move over the same target, or a reader that does not share
+// deletion, refuses a move for a moment; a folder or a read-only file always.
+bool busy_for_a_moment(DWORD code, const std::wstring& target) {
+  if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) return false;
+  DWORD a = GetFileAttributesW(target.c_str());
+  return a == INVALID_FILE_ATTRIBUTES || !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+}
+
+void move_over(const std::string& from, const std::string& to, bool keep_mode) {
+  std::wstring source = utf8_to_wide(from), target = utf8_to_wide(to);
+  // A read-only target refuses the move: it is made writable for the move
+  // only, the new content bringing its read-only attribute along.
+  DWORD old = keep_mode ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+  bool unlocked = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
+                  !(old & FILE_ATTRIBUTE_DIRECTORY) &&
+                  SetFileAttributesW(target.c_str(), only_or_normal(old & kKeptAttributes & ~FILE_ATTRIBUTE_READONLY));
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    DWORD code = GetLastError();
+    if (attempt < kBusyAttempts && busy_for_a_moment(code, target)) {
+      Sleep(kBusyPauseMs);
+      continue;
+    }
+    if (unlocked) SetFileAttributesW(target.c_str(), old);
+    throw Error::os_pair(errno_of_win32(code), from, to);
+  }
+}
+
+void remove_quietly(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(path.c_str());
+}
+
+std::wstring native_text(const std::string& path) { return utf8_to_wide(path); }
+
+}  // namespace
+#else
+NewFile::NewFile(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw Error::os(errno, path);
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void NewFile::write(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd_, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error::os(errno, path_);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void NewFile::sync() {
+  if (::fsync(fd_) != 0) throw Error::os(errno, path_);
+}
+
+void NewFile::take_mode_of(const std::string& model) {
+  struct stat st;
+  if (::stat(model.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0) throw Error::os(errno, path_);
+}
+
+void NewFile::close() {
+  if (fd_ < 0) return;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0 && errno != EINTR) throw Error::os(errno, path_);
+}
+
+namespace {
+
+void move_over(const std::string& from, const std::string& to, bool) { replace_file(from, to); }
+
+void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+std::string native_text(const std::string& path) { return path; }
+
+}  // namespace
+#endif
+
+TempFile::TempFile(const std::string& target, std::string_view tag)
+    : target_(target), file_(create_beside(target, tag)), native_(native_text(file_->path())) {
+  slot_ = register_temporary(native_.c_str());
+}
+
+TempFile::~TempFile() {
+  if (!committed_) {
+    file_.reset();
+    remove_quietly(native_);
+  }
+  unregister_temporary(slot_);
+}
+
+void TempFile::commit(bool keep_mode) {
+  if (keep_mode) file_->take_mode_of(target_);
+  file_->sync();
+  file_->close();
+  throw_if_interrupted();
+  move_over(file_->path(), target_, keep_mode);
+  committed_ = true;
+#ifndef _WIN32
+  sync_folder_of(target_);
+#endif
+}
+
+void replace_whole(const std::string& target, std::string_view data, const ReplaceOptions& options) {
+  TempFile temp(target, options.tag);
+  temp.file().write(data);
+  temp.commit(options.keep_mode);
+}
+
+void replace_whole_from(const std::string& target, const std::string& source, const ReplaceOptions& options) {
+  TempFile temp(target, options.tag);
+  temp.file().write_from(source);
+  temp.commit(options.keep_mode);
+}
+
+void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix) {
+  replace_whole(path, data, {.keep_mode = false, .tag = tmp_suffix});
+  // Earlier runs wrote through the fixed name path + tmp_suffix; a file that
+  // a killed one left there goes too (a folder or link there is not ours).
+  std::string stale = path + std::string(tmp_suffix);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fs_path(stale), ignored)))
+    std::filesystem::remove(fs_path(stale), ignored);
+}
+
+}  // namespace ox

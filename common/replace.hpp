@@ -1,0 +1,98 @@
+#pragma once
+// Writing a file whole: the new content goes into a temporary file beside the
+// target, is flushed and synced, and is renamed over the target in one step.
+// Whatever ends the run and however many runs write at once, the target is
+// its old bytes or the complete new content. A temporary is removed by its
+// owner on every failure; only a killed process leaves one behind, as
+// "<target><tag>-XXXXXX" (".part" by default), which a later run may delete.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/interrupt.hpp"
+
+namespace ox {
+
+// A file that did not exist: created exclusively, never through a link (a
+// link or anything else at `path` gives FileExistsError), not inherited by
+// children, with the mode 0666 less the umask. Errors name `path`.
+class NewFile {
+ public:
+  explicit NewFile(const std::string& path);
+  ~NewFile();  // closes, keeping the file
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  void write(std::string_view data);
+  // Appends the bytes of the regular file `source` (common/files.hpp's
+  // InputFile) in chunks; errors in reading name `source`. Stops with
+  // Error::interrupted() once the process is interrupted.
+  void write_from(const std::string& source);
+  // Flushes the data to the disk.
+  void sync();
+  // Gives the file the permission bits (on Windows the attributes) of
+  // `model`, when that exists.
+  void take_mode_of(const std::string& model);
+  // Closes the file, reporting a failure; later calls do nothing.
+  void close();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+#ifdef _WIN32
+  void* handle_;
+  unsigned long attributes_ = 0;  // set on close, when a model gave them
+#else
+  int fd_;
+#endif
+};
+
+// A NewFile beside `target` named "<target><tag>-XXXXXX", the six characters
+// unique to the call. It is registered with the interrupt handling
+// (common/interrupt.hpp), and removed when the owner is destroyed without a
+// successful commit().
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target, std::string_view tag = ".part");
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  NewFile& file() { return *file_; }
+  const std::string& path() const { return file_->path(); }
+  const std::string& target() const { return target_; }
+
+  // Syncs and closes the file, gives it the target's mode when asked (so a
+  // read-only target stays read-only), and renames it over the target (on
+  // POSIX the folder is synced after). The rename's OSError names both
+  // paths; on Windows a target that another writer or a reader holds for a
+  // moment is tried again for up to half a second. Nothing happens once the
+  // process is interrupted: it throws Error::interrupted() and the target
+  // stays as it was.
+  void commit(bool keep_mode = false);
+
+ private:
+  std::string target_;
+  std::unique_ptr<NewFile> file_;
+  NativeText native_;  // registered with the interrupt handling
+  int slot_ = -1;
+  bool committed_ = false;
+};
+
+struct ReplaceOptions {
+  bool keep_mode = false;          // the new content takes the target's mode
+  std::string_view tag = ".part";  // the temporary's recognisable part
+};
+
+// Replaces `target` whole with `data`.
+void replace_whole(const std::string& target, std::string_view data, const ReplaceOptions& options = {});
+// Replaces `target` whole with the bytes of the regular file `source`,
+// streamed, never held in memory at once.
+void replace_whole_from(const std::string& target, const std::string& source, const ReplaceOptions& options = {});
+
+// replace_whole(path, data) with `tmp_suffix` as the temporary's tag. A
+// regular file at path + tmp_suffix, where earlier runs kept their temporary,
+// is removed after.
+void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix);
+
+}  // namespace ox

@@ -1,0 +1,154 @@
+// Children and writers under kills and interrupts, through the helper
+// program beside this test (file_helper.cpp).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <regex>
+#include <thread>
+
+#include "common/interrupt.hpp"
+#include "common/paths.hpp"
+#include "common/process.hpp"
+#include "common/program.hpp"
+#include "common/tests/support.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using Children = ox::testing::Scratch;
+
+std::string helper() {
+  return ox::path_join(ox::path_dirname(ox::program_file({})), ox::program_name("common_test_helper"));
+}
+
+// The process id a helper wrote to `file`, once it is there.
+long wait_for_pid(const std::string& file) {
+  for (int i = 0; i < 500; ++i) {
+    if (ox::exists(file)) return std::stol(ox::read_file(file));
+    std::this_thread::sleep_for(20ms);
+  }
+  ADD_FAILURE() << "no pid in " << file;
+  return 0;
+}
+
+// Whether process `pid` has ended, or ends within `ms` milliseconds.
+bool ends_within(long pid, int ms) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+  bool ended = WaitForSingleObject(h, static_cast<DWORD>(ms)) == WAIT_OBJECT_0;
+  CloseHandle(h);
+  return ended;
+#else
+  // This process is the subreaper (see main below), so the orphan is reaped here.
+  for (int waited = 0;; waited += 20) {
+    int raw = 0;
+    pid_t r = ::waitpid(static_cast<pid_t>(pid), &raw, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD && ::kill(static_cast<pid_t>(pid), 0) != 0)) return true;
+    if (waited >= ms) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+#endif
+}
+
+bool ends_soon(long pid) { return ends_within(pid, 10000); }
+
+TEST_F(Children, AKilledWriterLeavesOldOrNewContentAndOnlyRecognisableTemporaries) {
+  constexpr std::size_t kGeneration = 4u << 20;
+  std::mt19937 random(12345);
+  std::string target = at("media.mov");
+  put("media.mov", std::string(kGeneration, 'z'));
+  for (int round = 0; round < 15; ++round) {
+    ox::Child writer({helper(), "write", target}, ox::Output::Discard, ox::Output::Discard);
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
+    writer.kill();
+    writer.wait();
+    std::string text = ox::read_file(target);
+    ASSERT_EQ(text.size(), kGeneration) << "round " << round;
+    ASSERT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "round " << round;
+  }
+  for (const std::string& name : names())
+    EXPECT_TRUE(name == "media.mov" || std::regex_match(name, std::regex(R"(media\.mov\.part-[A-Za-z0-9]{6})")))
+        << name;
+}
+
+TEST_F(Children, AChildDiesWithItsParent) {
+  ox::Child parent({helper(), "parent", at("pid")}, ox::Output::Discard, ox::Output::Discard);
+  long pid = wait_for_pid(at("pid"));
+  ASSERT_FALSE(ends_within(pid, 0));
+  parent.kill();
+  parent.wait();
+  EXPECT_TRUE(ends_soon(pid));
+}
+
+TEST(Interrupt, EndsTheChildAndTheWait) {
+  ox::Child child({helper(), "hold", "-"}, ox::Output::Discard, ox::Output::Discard);
+  std::thread later([] {
+    std::this_thread::sleep_for(200ms);
+    ox::interrupt();
+  });
+  auto start = std::chrono::steady_clock::now();
+  try {
+    child.wait();
+    ADD_FAILURE() << "not interrupted";
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.report(), "KeyboardInterrupt");
+  }
+  later.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);  // not the child's minute of sleep
+  // No child starts until the interrupt is cleared.
+  EXPECT_THROW(ox::Child({helper(), "hold", "-"}, ox::Output::Discard, ox::Output::Discard), ox::Error);
+  ox::clear_interrupt();
+}
+
+TEST(Interrupt, APollCanInterruptAWait) {
+  static int calls = 0;
+  ox::set_interrupt_poll([] { return ++calls == 3; });
+  ox::Child child({helper(), "hold", "-"}, ox::Output::Discard, ox::Output::Discard);
+  try {
+    child.wait(30);
+    ADD_FAILURE() << "not interrupted";
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.kind(), ox::ErrorKind::KeyboardInterrupt);
+  }
+  ox::set_interrupt_poll(nullptr);
+  ox::clear_interrupt();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(ox::run({helper(), "unknown-mode", "-"}).status, 2);  // runs again
+}
+
+#ifndef _WIN32
+TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    std::filesystem::remove(at("pid"));
+    ox::Child program({helper(), "interruptible", at("target"), at("pid")}, ox::Output::Discard, ox::Output::Capture);
+    long child = wait_for_pid(at("pid"));
+    ASSERT_FALSE(ends_within(child, 0));
+    ASSERT_EQ(names().size(), 2u);  // the pid file and the unfinished temporary
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
+    EXPECT_EQ(program.wait(), -sig);
+    EXPECT_EQ(program.err(), sig == SIGINT ? "KeyboardInterrupt\n" : "");
+    EXPECT_TRUE(ends_soon(child));
+    EXPECT_EQ(names(), std::vector<std::string>{"pid"});
+  }
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifndef _WIN32
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,123 @@
+#include "common/replace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "common/interrupt.hpp"
+#include "common/paths.hpp"
+#include "common/tests/support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Replace = ox::testing::Scratch;
+using ox::testing::error_of;
+
+TEST_F(Replace, TemporaryIsUniqueRecognisableAndGoneUnlessCommitted) {
+  put("clip.mov", "old");
+  {
+    ox::TempFile a(at("clip.mov")), b(at("clip.mov"), ".fix");
+    EXPECT_TRUE(std::regex_match(ox::path_basename(a.path()), std::regex(R"(clip\.mov\.part-[A-Za-z0-9]{6})")))
+        << a.path();
+    EXPECT_TRUE(std::regex_match(ox::path_basename(b.path()), std::regex(R"(clip\.mov\.fix-[A-Za-z0-9]{6})")));
+    a.file().write("half");
+    EXPECT_EQ(names().size(), 3u);
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"clip.mov"});
+  EXPECT_EQ(ox::read_file(at("clip.mov")), "old");
+}
+
+TEST_F(Replace, ConcurrentWritersNeverShareATemporary) {
+  constexpr int kWriters = 8, kRounds = 20;
+  std::vector<std::thread> writers;
+  std::vector<std::string> contents;
+  for (int w = 0; w < kWriters; ++w) contents.push_back(std::string(100000 + w, static_cast<char>('a' + w)));
+  std::atomic<int> failures{0};
+  for (int w = 0; w < kWriters; ++w)
+    writers.emplace_back([&, w] {
+      for (int r = 0; r < kRounds; ++r) try {
+          ox::replace_whole(at("shared"), contents[w]);
+        } catch (const ox::Error&) {
+          ++failures;
+        }
+    });
+  for (auto& t : writers) t.join();
+  EXPECT_EQ(failures, 0);
+  std::string final_text = ox::read_file(at("shared"));
+  EXPECT_NE(std::find(contents.begin(), contents.end(), final_text), contents.end());
+  EXPECT_EQ(names(), std::vector<std::string>{"shared"});
+}
+
+TEST_F(Replace, FailureLeavesTheTargetAndNoTemporary) {
+  fs::create_directories(root_ / "busy");
+  put("busy/inside", "kept");
+  ox::Error e = error_of([&] { ox::replace_whole(at("busy"), "data"); });
+  EXPECT_EQ(e.filename2(), at("busy"));
+  EXPECT_EQ(names(), std::vector<std::string>{"busy"});
+  EXPECT_EQ(ox::read_file(at("busy/inside")), "kept");
+  // A folder that is missing is named in the error.
+  EXPECT_EQ(error_of([&] { ox::replace_whole(at("none/file"), "x"); }).class_name(), "FileNotFoundError");
+  // The old name-with-suffix interface keeps its tag as the recognisable part.
+  put("project", "old");
+  ox::atomic_write(at("project"), "complete", ".part");
+  EXPECT_EQ(ox::read_file(at("project")), "complete");
+}
+
+TEST_F(Replace, CopiesAFileStreamedAndKeepsTheModeWhenAsked) {
+  std::string big(9 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + (i >> 13));
+  put("source", big);
+  put("target", "old");
+  ox::replace_whole_from(at("target"), at("source"));
+  EXPECT_EQ(ox::read_file(at("target")), big);
+  EXPECT_EQ(error_of([&] { ox::replace_whole_from(at("target"), at("missing")); }).filename(), at("missing"));
+  EXPECT_EQ(ox::read_file(at("target")), big);
+
+  put("locked", "old");
+  fs::permissions(root_ / "locked", fs::perms::owner_read | fs::perms::group_read);
+  ox::replace_whole(at("locked"), "new", {.keep_mode = true});
+  EXPECT_EQ(ox::read_file(at("locked")), "new");
+  EXPECT_EQ(fs::status(root_ / "locked").permissions() & fs::perms::owner_write, fs::perms::none);
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(root_ / "locked").permissions(), fs::perms::owner_read | fs::perms::group_read);
+  ox::replace_whole(at("locked"), "plain");  // without keep_mode: the default mode
+  EXPECT_NE(fs::status(root_ / "locked").permissions() & fs::perms::owner_write, fs::perms::none);
+#endif
+  EXPECT_EQ(names(), (std::vector<std::string>{"locked", "source", "target"}));
+  fs::permissions(root_ / "locked", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(Replace, AnInterruptedCopyLeavesTheTarget) {
+  put("source", std::string(3 << 20, 'n'));
+  put("target", "old");
+  ox::interrupt();
+  ox::Error e = error_of([&] { ox::replace_whole_from(at("target"), at("source")); });
+  ox::clear_interrupt();
+  EXPECT_EQ(e.kind(), ox::ErrorKind::KeyboardInterrupt);
+  EXPECT_EQ(ox::read_file(at("target")), "old");
+  EXPECT_EQ(names(), (std::vector<std::string>{"source", "target"}));
+}
+
+TEST_F(Replace, NewFileIsNeverMadeThroughALink) {
+  put("existing", "kept");
+  EXPECT_EQ(error_of([&] { ox::NewFile f(at("existing")); }).class_name(), "FileExistsError");
+  EXPECT_EQ(ox::read_file(at("existing")), "kept");
+#ifndef _WIN32
+  // A link planted at the name, dangling or not, is refused and its target
+  // never touched.
+  fs::create_symlink(at("existing"), at("planted"));
+  fs::create_symlink(at("nowhere"), at("dangling"));
+  EXPECT_EQ(error_of([&] { ox::NewFile f(at("planted")); }).class_name(), "FileExistsError");
+  EXPECT_EQ(error_of([&] { ox::NewFile f(at("dangling")); }).class_name(), "FileExistsError");
+  EXPECT_EQ(ox::read_file(at("existing")), "kept");
+  EXPECT_FALSE(ox::exists(at("nowhere")));
+#endif
+}
+
+}  // namespace
