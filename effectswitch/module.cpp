@@ -9,6 +9,7 @@
 
 #include "bind/module.hpp"
 #include "bind/values.hpp"
+#include "common/base64.hpp"
 #include "effectswitch/capture.hpp"
 #include "effectswitch/glyphs.hpp"
 #include "effectswitch/ocr.hpp"
@@ -182,7 +183,7 @@ OX_MODULE(effectswitch, m) {
 
   std::vector<std::pair<std::string, std::string>> pngs;
   for (auto [name, text] : tpl.cast<py::dict>())
-    pngs.emplace_back(name.cast<std::string>(), base64_decode(text.cast<std::string>()));
+    pngs.emplace_back(name.cast<std::string>(), ox::base64_decode(text.cast<std::string>()));
   glyphs() = decode_glyphs(pngs);
   py::dict t;
   for (const auto& [name, image] : glyphs().templates) t[py::str(name)] = array_of(image);

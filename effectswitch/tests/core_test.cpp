@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "common/base64.hpp"
 #include "common/error.hpp"
 #include "effectswitch/glyphs.hpp"
 #include "effectswitch/rows.hpp"
@@ -16,7 +17,7 @@ namespace {
 const Glyphs& shipped() {
   static const Glyphs g = [] {
     std::vector<std::pair<std::string, std::string>> pngs;
-    for (const auto& [name, text] : switchmarks::BADGES) pngs.emplace_back(name, base64_decode(text));
+    for (const auto& [name, text] : switchmarks::BADGES) pngs.emplace_back(name, ox::base64_decode(text));
     return decode_glyphs(pngs);
   }();
   return g;
@@ -53,13 +54,6 @@ TEST(Glyphs, ShippedBadgesDecodeAt23By21InOrder) {
   EXPECT_EQ(g.templates[1].first, "dim");
   EXPECT_EQ(g.templates[2].first, "off");
   for (const auto& t : g.templates) EXPECT_EQ(t.second.type(), CV_8UC1);
-}
-
-TEST(Glyphs, Base64) {
-  EXPECT_EQ(base64_decode("aGk="), "hi");
-  EXPECT_EQ(base64_decode("aGVsbG8h"), "hello!");
-  EXPECT_EQ(base64_decode(""), "");
-  for (const char* bad : {"aGk", "a=Gk", "aG!=", "=aGk"}) EXPECT_THROW(base64_decode(bad), ox::Error) << bad;
 }
 
 TEST(FindRows, EachBadgeWithItsStateTopFirst) {
