@@ -18,24 +18,49 @@ double to_float(py::handle v) {
   return d;
 }
 
-std::int64_t to_int(py::handle v) {
-  PyObject* i = PyNumber_Long(v.ptr());
-  if (!i) throw py::error_already_set();
-  long long r = PyLong_AsLongLong(i);
-  Py_DECREF(i);
+double to_real(py::handle v) {
+  double d = PyFloat_AsDouble(v.ptr());
+  if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return d;
+}
+
+namespace {
+
+py::object checked(PyObject* made) {
+  if (!made) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(made);
+}
+
+std::int64_t as_int64(const py::object& integer) {
+  long long r = PyLong_AsLongLong(integer.ptr());
   if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
   return r;
 }
+
+std::optional<std::int64_t> within_64(const py::object& integer) {
+  int overflow = 0;
+  long long r = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+  if (overflow) return std::nullopt;
+  if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return r;
+}
+
+}  // namespace
+
+std::int64_t to_int(py::handle v) { return as_int64(checked(PyNumber_Long(v.ptr()))); }
+std::int64_t to_index(py::handle v) { return as_int64(checked(PyNumber_Index(v.ptr()))); }
+std::optional<std::int64_t> int_within_64(py::handle v) { return within_64(checked(PyNumber_Long(v.ptr()))); }
+std::optional<std::int64_t> index_within_64(py::handle v) { return within_64(checked(PyNumber_Index(v.ptr()))); }
 
 std::string to_str(py::handle v) { return py::str(v).cast<std::string>(); }
 
 std::string to_path(py::handle v) {
   PyObject* p = PyOS_FSPath(v.ptr());
   if (!p) throw py::error_already_set();
-  py::object path = py::reinterpret_steal<py::object>(p);
-  if (PyBytes_Check(p)) return path.cast<std::string>();
-  return path.cast<std::string>();
+  return py::reinterpret_steal<py::object>(p).cast<std::string>();
 }
+
+std::string type_name(py::handle v) { return Py_TYPE(v.ptr())->tp_name; }
 
 py::object to_py(const ox::Json& value) {
   return std::visit(

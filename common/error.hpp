@@ -19,7 +19,7 @@ enum class ErrorKind {
   OverflowError,
   MemoryError,
   RuntimeError,
-  OSError,            // with errno and, when known, the file name
+  OSError,            // with errno and, when known, the file names
   TimeoutExpired,     // subprocess.TimeoutExpired: message is the command text
   UnicodeDecodeError, // message is the reason ("invalid start byte")
   JSONDecodeError,    // json.JSONDecodeError, a ValueError
@@ -36,9 +36,11 @@ class Error : public std::runtime_error {
   static Error key(std::string key) { return {ErrorKind::KeyError, std::move(key)}; }
   static Error index(std::string message) { return {ErrorKind::IndexError, std::move(message)}; }
   static Error runtime(std::string message) { return {ErrorKind::RuntimeError, std::move(message)}; }
-  // OSError(errno, strerror(errno), filename), as the host raises it.
+  // OSError(errno, strerror(errno), filename), as the host raises it; a
+  // call on two files (a rename) names both.
   static Error os(int err_no, std::optional<std::string> filename = std::nullopt);
-  static Error os(int err_no, std::string message, std::optional<std::string> filename);
+  static Error os(int err_no, std::string message, std::optional<std::string> filename,
+                  std::optional<std::string> filename2 = std::nullopt);
   // The host's TimeoutExpired for a command given as its argument list text.
   static Error timeout(std::string command_text, double seconds);
   // The host's UnicodeDecodeError of the "utf-8" codec: `prefix` is the input
@@ -49,6 +51,7 @@ class Error : public std::runtime_error {
   const std::string& message() const { return message_; }
   int err_no() const { return err_no_; }
   const std::optional<std::string>& filename() const { return filename_; }
+  const std::optional<std::string>& filename2() const { return filename2_; }
   double timeout_seconds() const { return timeout_; }
   // UnicodeDecodeError fields: the input prefix, the bad range's start.
   const std::string& decode_input() const { return decode_input_; }
@@ -67,6 +70,7 @@ class Error : public std::runtime_error {
   std::string message_;
   int err_no_ = 0;
   std::optional<std::string> filename_;
+  std::optional<std::string> filename2_;
   double timeout_ = 0;
   std::string decode_input_;
   std::size_t decode_start_ = 0;

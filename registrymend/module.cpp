@@ -4,6 +4,7 @@
 
 #include "bind/module.hpp"
 #include "bind/values.hpp"
+#include "common/hostops.hpp"
 #include "platform/platform.hpp"
 #include "registrymend/locations.hpp"
 #include "registrymend/probes.hpp"
@@ -31,8 +32,7 @@ py::tuple paths(const py::object& user_info, const py::object& system_info, cons
 // A root put in front of an entry's path: it must be a str, as concatenation asks.
 std::string root_text(const py::object& root) {
   if (!PyUnicode_Check(root.ptr()))
-    throw py::type_error("unsupported operand type(s) for +: '" + std::string(Py_TYPE(root.ptr())->tp_name) +
-                         "' and 'str'");
+    throw ox::unsupported_operand("+", ox::bind::type_name(root), "str");
   return root.cast<std::string>();
 }
 
