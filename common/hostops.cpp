@@ -1,5 +1,6 @@
 #include "common/hostops.hpp"
 
+#include <cmath>
 #include <string>
 
 namespace ox {
@@ -7,6 +8,11 @@ namespace ox {
 double float_divide(double a, double b) {
   if (b == 0) throw Error(ErrorKind::ZeroDivisionError, "float division by zero");
   return a / b;
+}
+
+void require_int_convertible(double x) {
+  if (std::isnan(x)) throw Error::value("cannot convert float NaN to integer");
+  if (std::isinf(x)) throw Error(ErrorKind::OverflowError, "cannot convert float infinity to integer");
 }
 
 std::size_t list_index(std::int64_t i, std::size_t size) {

@@ -12,6 +12,10 @@ namespace ox {
 // zero.
 double float_divide(double a, double b);
 
+// The error of int(x) for a float without an integer value: ValueError for
+// NaN, OverflowError for an infinity; nothing for a finite x.
+void require_int_convertible(double x);
+
 // The item that seq[i] names in a list of `size` items, a negative i counting
 // from the end; IndexError "list index out of range" outside.
 std::size_t list_index(std::int64_t i, std::size_t size);

@@ -136,10 +136,8 @@ py::list bands_py(const py::object& gray, const py::object& gx, const py::object
 py::object param_band_py(const py::object& gray, const py::object& rows, const py::object& top) {
   Gray keep;
   std::vector<Row> list = rows_of(rows);
-  auto i = to_int(top);
-  if (i < 0) i += static_cast<std::int64_t>(list.size());
-  if (i < 0 || i >= static_cast<std::int64_t>(list.size())) throw py::index_error("list index out of range");
-  auto b = param_band(glyphs(), mat_of(gray, keep), list, static_cast<std::size_t>(i));
+  std::int64_t i = to_int(top);
+  auto b = param_band(glyphs(), mat_of(gray, keep), list, i);
   if (!b) return py::none();
   return py::make_tuple(b->first, b->last);
 }

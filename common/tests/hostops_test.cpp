@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 ox::Error error_of(auto call) {
@@ -18,6 +20,14 @@ TEST(FloatDivide, ZeroOfEitherSignIsTheHostsError) {
   EXPECT_EQ(ox::float_divide(30000, 1001), 30000.0 / 1001.0);
   for (double zero : {0.0, -0.0})
     EXPECT_EQ(error_of([zero] { ox::float_divide(1.0, zero); }).report(), "ZeroDivisionError: float division by zero");
+}
+
+TEST(IntOfFloat, OnlyNanAndInfinitiesFail) {
+  ox::require_int_convertible(-1e300);
+  EXPECT_EQ(error_of([] { ox::require_int_convertible(std::nan("")); }).report(),
+            "ValueError: cannot convert float NaN to integer");
+  EXPECT_EQ(error_of([] { ox::require_int_convertible(-INFINITY); }).report(),
+            "OverflowError: cannot convert float infinity to integer");
 }
 
 TEST(ListIndex, NegativeCountsFromTheEnd) {

@@ -170,5 +170,21 @@ TEST(ParamBand, ABandMustStartBelowTheHeader) {
   EXPECT_EQ(param_band(shipped(), lit_rows(400, y0 + th + 5, 14, 90), rows, 0), (Band{y0 + th + 5, y0 + th + 18}));
 }
 
+TEST(ParamBand, TheRowIndexIsTheHostsListIndex) {
+  const int th = shipped().th;
+  std::vector<Row> rows = {{40, 0, "on"}, {100, 0, "on"}};
+  cv::Mat gray = lit_rows(400, 100 + th + 5, 14, 90);
+  EXPECT_EQ(param_band(shipped(), gray, rows, -1), param_band(shipped(), gray, rows, 1));
+  EXPECT_EQ(param_band(shipped(), gray, rows, -2), param_band(shipped(), gray, rows, 0));
+  for (std::int64_t beyond : {2, -3}) {
+    try {
+      param_band(shipped(), gray, rows, beyond);
+      ADD_FAILURE() << beyond;
+    } catch (const ox::Error& e) {
+      EXPECT_EQ(e.report(), "IndexError: list index out of range");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace effectswitch
