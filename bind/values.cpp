@@ -52,12 +52,24 @@ std::int64_t to_index(py::handle v) { return as_int64(checked(PyNumber_Index(v.p
 std::optional<std::int64_t> int_within_64(py::handle v) { return within_64(checked(PyNumber_Long(v.ptr()))); }
 std::optional<std::int64_t> index_within_64(py::handle v) { return within_64(checked(PyNumber_Index(v.ptr()))); }
 
-std::string to_str(py::handle v) { return py::str(v).cast<std::string>(); }
+namespace {
+
+// The UTF-8 of a str; the host's UnicodeEncodeError for a lone surrogate.
+std::string utf8_of(const py::object& text) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!utf8) throw py::error_already_set();
+  return {utf8, static_cast<std::size_t>(size)};
+}
+
+}  // namespace
+
+std::string to_str(py::handle v) { return utf8_of(checked(PyObject_Str(v.ptr()))); }
 
 std::string to_path(py::handle v) {
-  PyObject* p = PyOS_FSPath(v.ptr());
-  if (!p) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(p).cast<std::string>();
+  py::object path = checked(PyOS_FSPath(v.ptr()));
+  if (PyBytes_Check(path.ptr())) return path.cast<std::string>();
+  return utf8_of(path);
 }
 
 std::string type_name(py::handle v) { return Py_TYPE(v.ptr())->tp_name; }

@@ -29,9 +29,9 @@ std::int64_t to_index(py::handle v);
 // int(v) and operator.index(v), nullopt when the result does not fit 64 bits.
 std::optional<std::int64_t> int_within_64(py::handle v);
 std::optional<std::int64_t> index_within_64(py::handle v);
-// str(v) as UTF-8.
+// str(v) as UTF-8; UnicodeEncodeError for a str with a lone surrogate.
 std::string to_str(py::handle v);
-// os.fspath(v) as UTF-8: str or os.PathLike.
+// os.fspath(v) as UTF-8 (str or os.PathLike), or the bytes of a bytes path.
 std::string to_path(py::handle v);
 // The name of v's type, as the host's messages give it.
 std::string type_name(py::handle v);
