@@ -14,7 +14,9 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 std::string program_file(const std::vector<std::string>& args);
 
 // Ends the program the way an interrupted host does: "KeyboardInterrupt" on
-// standard error, then the end by SIGINT (STATUS_CONTROL_C_EXIT on Windows).
+// standard error, then the end by SIGINT (the status STATUS_CONTROL_C_EXIT,
+// returned, on Windows). On POSIX it makes only async-signal-safe calls, so
+// that a signal handler may end the program with it.
 int end_interrupted();
 
 }  // namespace ox
