@@ -131,7 +131,7 @@ ox::Json from_py(py::handle v) {
     for (auto item : py::reinterpret_borrow<py::dict>(v)) {
       if (!PyUnicode_Check(item.first.ptr()))
         throw py::type_error("keys must be str, int, float, bool or None, not " +
-                             std::string(Py_TYPE(item.first.ptr())->tp_name));
+                             type_name(item.first));
       members.emplace_back(item.first.cast<std::string>(), from_py(item.second));
     }
     return ox::Json(std::move(members));
@@ -141,7 +141,7 @@ ox::Json from_py(py::handle v) {
     for (auto item : v) items.push_back(from_py(item));
     return ox::Json(std::move(items));
   }
-  throw py::type_error("Object of type " + std::string(Py_TYPE(v.ptr())->tp_name) + " is not JSON serializable");
+  throw py::type_error("Object of type " + type_name(v) + " is not JSON serializable");
 }
 
 }  // namespace ox::bind

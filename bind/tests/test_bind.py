@@ -229,7 +229,8 @@ def test_json_values_come_back_equal_in_their_order():
     assert back == value and list(back) == ["z", "a", "m"]
     assert type(back["z"][3]) is bool and type(back["z"][0]) is int
     assert bindcheck.json_round_trip((1, 2)) == [1, 2]
-    assert type(raised(bindcheck.json_round_trip, {1, 2})) is TypeError
+    import json
+    assert str(raised(bindcheck.json_round_trip, {1, 2})) == str(raised(json.dumps, {1, 2}))
 
 
 class Recorder:
