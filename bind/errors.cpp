@@ -32,12 +32,13 @@ void raise(const ox::Error& e) {
   try {
     switch (e.kind()) {
       case ErrorKind::OSError: {
-        py::object filename = e.filename() ? py::object(py::str(*e.filename())) : py::object(py::none());
-        py::object os_error = py::reinterpret_borrow<py::object>(PyExc_OSError);
-        if (e.err_no() && e.filename2())
-          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename, py::none(), py::str(*e.filename2())));
+        auto name = [](const std::optional<std::string>& n) { return n ? py::object(py::str(*n)) : py::object(py::none()); };
+        auto os_error = py::reinterpret_borrow<py::object>(PyExc_OSError);
+        if (e.err_no() && e.filename2())  // the fourth argument is the Windows error code
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), name(e.filename()), py::none(),
+                                                name(e.filename2())));
         else if (e.err_no())
-          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), filename));
+          raise_object(os_error, py::make_tuple(e.err_no(), e.message(), name(e.filename())));
         else
           PyErr_SetString(PyExc_OSError, e.message().c_str());
         return;

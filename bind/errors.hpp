@@ -7,7 +7,7 @@
 namespace ox::bind {
 
 // Sets the host's error indicator for `e`: the class the error names, with its
-// message (OSError with errno, strerror and file name).
+// message (OSError with errno, strerror and file names).
 void raise(const ox::Error& e);
 
 // Registers the translation of ox::Error for functions of this module.

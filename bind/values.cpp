@@ -18,24 +18,61 @@ double to_float(py::handle v) {
   return d;
 }
 
-std::int64_t to_int(py::handle v) {
-  PyObject* i = PyNumber_Long(v.ptr());
-  if (!i) throw py::error_already_set();
-  long long r = PyLong_AsLongLong(i);
-  Py_DECREF(i);
+double to_real(py::handle v) {
+  double d = PyFloat_AsDouble(v.ptr());
+  if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
+  return d;
+}
+
+namespace {
+
+py::object checked(PyObject* made) {
+  if (!made) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(made);
+}
+
+std::int64_t as_int64(const py::object& integer) {
+  long long r = PyLong_AsLongLong(integer.ptr());
   if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
   return r;
 }
 
-std::string to_str(py::handle v) { return py::str(v).cast<std::string>(); }
+std::optional<std::int64_t> within_64(const py::object& integer) {
+  int overflow = 0;
+  long long r = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+  if (overflow) return std::nullopt;
+  if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
+  return r;
+}
+
+}  // namespace
+
+std::int64_t to_int(py::handle v) { return as_int64(checked(PyNumber_Long(v.ptr()))); }
+std::int64_t to_index(py::handle v) { return as_int64(checked(PyNumber_Index(v.ptr()))); }
+std::optional<std::int64_t> int_within_64(py::handle v) { return within_64(checked(PyNumber_Long(v.ptr()))); }
+std::optional<std::int64_t> index_within_64(py::handle v) { return within_64(checked(PyNumber_Index(v.ptr()))); }
+
+namespace {
+
+// The UTF-8 of a str; the host's UnicodeEncodeError for a lone surrogate.
+std::string utf8_of(const py::object& text) {
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+  if (!utf8) throw py::error_already_set();
+  return {utf8, static_cast<std::size_t>(size)};
+}
+
+}  // namespace
+
+std::string to_str(py::handle v) { return utf8_of(checked(PyObject_Str(v.ptr()))); }
 
 std::string to_path(py::handle v) {
-  PyObject* p = PyOS_FSPath(v.ptr());
-  if (!p) throw py::error_already_set();
-  py::object path = py::reinterpret_steal<py::object>(p);
-  if (PyBytes_Check(p)) return path.cast<std::string>();
-  return path.cast<std::string>();
+  py::object path = checked(PyOS_FSPath(v.ptr()));
+  if (PyBytes_Check(path.ptr())) return path.cast<std::string>();
+  return utf8_of(path);
 }
+
+std::string type_name(py::handle v) { return Py_TYPE(v.ptr())->tp_name; }
 
 py::object to_py(const ox::Json& value) {
   return std::visit(
@@ -96,7 +133,7 @@ ox::Json from_py(py::handle v) {
     for (auto item : py::reinterpret_borrow<py::dict>(v)) {
       if (!PyUnicode_Check(item.first.ptr()))
         throw py::type_error("keys must be str, int, float, bool or None, not " +
-                             std::string(Py_TYPE(item.first.ptr())->tp_name));
+                             type_name(item.first));
       members.emplace_back(item.first.cast<std::string>(), from_py(item.second));
     }
     return ox::Json(std::move(members));
@@ -106,7 +143,7 @@ ox::Json from_py(py::handle v) {
     for (auto item : v) items.push_back(from_py(item));
     return ox::Json(std::move(items));
   }
-  throw py::type_error("Object of type " + std::string(Py_TYPE(v.ptr())->tp_name) + " is not JSON serializable");
+  throw py::type_error("Object of type " + type_name(v) + " is not JSON serializable");
 }
 
 }  // namespace ox::bind

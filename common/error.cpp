@@ -15,17 +15,17 @@ Error Error::os(int err_no, std::optional<std::string> filename) {
   return os(err_no, std::strerror(err_no), std::move(filename));
 }
 
-Error Error::os(int err_no, std::string message, std::optional<std::string> filename) {
+Error Error::os(int err_no, std::string message, std::optional<std::string> filename,
+                std::optional<std::string> filename2) {
   Error e(ErrorKind::OSError, std::move(message));
   e.err_no_ = err_no;
   e.filename_ = std::move(filename);
+  e.filename2_ = std::move(filename2);
   return e;
 }
 
 Error Error::os_pair(int err_no, std::string filename, std::string filename2) {
-  Error e = os(err_no, std::move(filename));
-  e.filename2_ = std::move(filename2);
-  return e;
+  return os(err_no, std::strerror(err_no), std::move(filename), std::move(filename2));
 }
 
 Error Error::timeout(std::string command_text, double seconds) {
@@ -104,8 +104,9 @@ std::string Error::text() const {
       return str_repr(message_);
     case ErrorKind::OSError:
       if (!err_no_) return message_;
+      // The host shows the second file name only after a first one.
       return "[Errno " + std::to_string(err_no_) + "] " + message_ +
-             (filename_ ? ": " + str_repr(*filename_) : "") + (filename2_ ? " -> " + str_repr(*filename2_) : "");
+             (filename_ ? ": " + str_repr(*filename_) + (filename2_ ? " -> " + str_repr(*filename2_) : "") : "");
     case ErrorKind::TimeoutExpired:
       return "Command '" + message_ + "' timed out after " + seconds_text(timeout_) + " seconds";
     case ErrorKind::UnicodeDecodeError: {

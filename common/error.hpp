@@ -19,7 +19,7 @@ enum class ErrorKind {
   OverflowError,
   MemoryError,
   RuntimeError,
-  OSError,            // with errno and, when known, the file name
+  OSError,            // with errno and, when known, the file names
   TimeoutExpired,     // subprocess.TimeoutExpired: message is the command text
   UnicodeDecodeError, // message is the reason ("invalid start byte")
   JSONDecodeError,    // json.JSONDecodeError, a ValueError
@@ -37,9 +37,11 @@ class Error : public std::runtime_error {
   static Error key(std::string key) { return {ErrorKind::KeyError, std::move(key)}; }
   static Error index(std::string message) { return {ErrorKind::IndexError, std::move(message)}; }
   static Error runtime(std::string message) { return {ErrorKind::RuntimeError, std::move(message)}; }
-  // OSError(errno, strerror(errno), filename), as the host raises it.
+  // OSError(errno, strerror(errno), filename), as the host raises it; a
+  // call on two files (a rename) names both.
   static Error os(int err_no, std::optional<std::string> filename = std::nullopt);
-  static Error os(int err_no, std::string message, std::optional<std::string> filename);
+  static Error os(int err_no, std::string message, std::optional<std::string> filename,
+                  std::optional<std::string> filename2 = std::nullopt);
   // The host's OSError of a call on two paths (os.replace): filename and
   // filename2, shown as "[Errno 13] Permission denied: 'a' -> 'b'".
   static Error os_pair(int err_no, std::string filename, std::string filename2);

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "common/error.hpp"
+#include "common/program.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -61,38 +62,20 @@ void kill_child(NativeChild child) {
 #endif
 }
 
-void write_report() {
-  const char report[] = "KeyboardInterrupt\n";
-#ifdef _WIN32
-  DWORD n = 0;
-  WriteFile(GetStdHandle(STD_ERROR_HANDLE), report, sizeof report - 1, &n, nullptr);
-#else
-  [[maybe_unused]] auto n = ::write(STDERR_FILENO, report, sizeof report - 1);
-#endif
-}
-
 #ifdef _WIN32
 BOOL WINAPI on_console_event(DWORD) {
   interrupt();
   remove_registered_temporaries();
-  write_report();
+  const char report[] = "KeyboardInterrupt\n";
+  DWORD n = 0;
+  WriteFile(GetStdHandle(STD_ERROR_HANDLE), report, sizeof report - 1, &n, nullptr);
   // Not ExitProcess: the thread of the run may hold a lock it would wait on.
   TerminateProcess(GetCurrentProcess(), 0xC000013AL);  // STATUS_CONTROL_C_EXIT
   return TRUE;
 }
 #else
-void on_signal(int sig) {
-  // Only async-signal-safe calls here.
-  interrupt();
-  remove_registered_temporaries();
-  if (sig == SIGINT) write_report();
-  ::signal(sig, SIG_DFL);
-  sigset_t self;
-  sigemptyset(&self);
-  sigaddset(&self, sig);
-  ::sigprocmask(SIG_UNBLOCK, &self, nullptr);
-  ::raise(sig);
-}
+// A termination is an interrupt too: the same clean-up and the same ending.
+void on_signal(int) { end_interrupted(); }
 #endif
 
 }  // namespace

@@ -27,8 +27,7 @@ void poll_interrupt();
 
 // For programs: on SIGINT or SIGTERM (on Windows any console control event)
 // the process is interrupted, its registered temporaries are removed, and it
-// ends: an interrupt the way end_interrupted() (common/program.hpp) does, a
-// termination by SIGTERM itself. Children die with the process in any case
+// ends the way end_interrupted() (common/program.hpp) does. Children die with the process in any case
 // (see common/process.hpp).
 void handle_interrupts();
 

@@ -11,6 +11,7 @@
 
 #include "common/wintext.hpp"
 #else
+#include <pthread.h>
 #include <unistd.h>
 #endif
 
@@ -51,13 +52,21 @@ std::string program_file(const std::vector<std::string>& args) {
 int end_interrupted() {
   interrupt();
   remove_registered_temporaries();
+#ifdef _WIN32
   std::fputs("KeyboardInterrupt\n", stderr);
   std::fflush(stderr);
-#ifdef _WIN32
   return static_cast<int>(0xC000013AL);  // STATUS_CONTROL_C_EXIT
 #else
-  std::signal(SIGINT, SIG_DFL);
-  std::raise(SIGINT);
+  // Standard error is unbuffered: writing past stdio loses nothing.
+  const char report[] = "KeyboardInterrupt\n";
+  [[maybe_unused]] auto written = ::write(STDERR_FILENO, report, sizeof report - 1);
+  ::signal(SIGINT, SIG_DFL);
+  // A handler of SIGINT runs with it blocked.
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
+  ::raise(SIGINT);
   return 128 + SIGINT;
 #endif
 }

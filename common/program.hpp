@@ -15,8 +15,9 @@ std::string program_file(const std::vector<std::string>& args);
 
 // Ends the program the way an interrupted host does: its live children are
 // killed and its registered temporaries removed (common/interrupt.hpp),
-// "KeyboardInterrupt" goes to standard error, then the end by SIGINT
-// (STATUS_CONTROL_C_EXIT on Windows).
+// "KeyboardInterrupt" goes to standard error, then the end by SIGINT (the
+// status STATUS_CONTROL_C_EXIT, returned, on Windows). On POSIX it makes only
+// async-signal-safe calls, so that a signal handler may end the program with it.
 int end_interrupted();
 
 }  // namespace ox

@@ -2,9 +2,10 @@
 // values out. Long calls run without the GIL.
 #include <pybind11/stl.h>
 
-#include "bind/errors.hpp"
 #include "bind/module.hpp"
+#include "bind/streams.hpp"
 #include "bind/values.hpp"
+#include "common/hostops.hpp"
 #include "common/paths.hpp"
 #include "denoise/command.hpp"
 #include "denoise/finish.hpp"
@@ -17,6 +18,7 @@ namespace py = pybind11;
 using ox::bind::to_float;
 using ox::bind::to_int;
 using ox::bind::to_path;
+using ox::bind::to_real;
 using ox::bind::to_str;
 
 namespace {
@@ -44,20 +46,11 @@ denoise::StreamRequest lazy_request(py::handle streams) {
   };
 }
 
-// "%.3f" % x takes real numbers only.
-double real_number(py::handle x) {
-  if (PyUnicode_Check(x.ptr()) || PyBytes_Check(x.ptr()))
-    throw py::type_error(std::string("must be real number, not ") + Py_TYPE(x.ptr())->tp_name);
-  return to_float(x);
-}
-
 std::vector<denoise::Level> strength_list(py::handle db_list) {
   std::vector<denoise::Level> levels;
   for (py::handle pair : py::iter(db_list)) {
     py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(pair));
-    if (t.size() > 2) throw py::value_error("too many values to unpack (expected 2)");
-    if (t.size() < 2)
-      throw py::value_error("not enough values to unpack (expected 2, got " + std::to_string(t.size()) + ")");
+    if (t.size() != 2) throw ox::unpack_mismatch(2, t.size());
     std::optional<std::int64_t> st;
     if (!t[0].is_none()) st = to_int(t[0]);
     levels.push_back({st, to_float(t[1])});
@@ -95,13 +88,6 @@ std::string host_lower(const std::string& text) {
   return low.cast<std::string>();
 }
 
-void write_stream(const char* name, const std::string& text) {
-  if (text.empty()) return;
-  py::object stream = py::module_::import("sys").attr(name);
-  stream.attr("write")(py::str(text));
-  stream.attr("flush")();
-}
-
 void run_main(const py::module_& m) {
   py::list argv = py::module_::import("sys").attr("argv");
   std::vector<std::string> args;
@@ -110,8 +96,8 @@ void run_main(const py::module_& m) {
   int columns = py::module_::import("shutil").attr("get_terminal_size")().attr("columns").cast<int>();
   auto parsed = denoise::parse_command(prog, args, columns);
   if (auto* exit = std::get_if<denoise::ParseExit>(&parsed)) {
-    write_stream("stdout", exit->out);
-    write_stream("stderr", exit->err);
+    ox::bind::write_to("stdout", exit->out);
+    ox::bind::write_to("stderr", exit->err);
     PyErr_SetObject(PyExc_SystemExit, py::int_(exit->status).ptr());
     throw py::error_already_set();
   }
@@ -121,13 +107,12 @@ void run_main(const py::module_& m) {
     py::gil_scoped_release nogil;
     line = denoise::run_command(where, std::get<denoise::Command>(parsed));
   }
-  write_stream("stdout", line);
+  ox::bind::write_to("stdout", line);
 }
 
 }  // namespace
 
 OX_MODULE(denoise, m) {
-  ox::bind::register_errors();
   std::string file = py::hasattr(m, "__file__") ? to_path(m.attr("__file__")) : "";
   m.attr("HERE") = ox::path_dirname(denoise::absolute_path(file));
   m.attr("ROOT") = denoise::root_from_env();
@@ -190,7 +175,8 @@ OX_MODULE(denoise, m) {
       "finish_filter",
       [](py::object ff, py::object src, py::object dur) {
         std::string f = to_path(ff), s = to_path(src);
-        double d = real_number(dur);
+        // "%.3f" % dur takes real numbers only.
+        double d = to_real(dur);
         py::gil_scoped_release nogil;
         return denoise::finish_filter(f, s, d);
       },
@@ -200,7 +186,7 @@ OX_MODULE(denoise, m) {
       [](py::object path, py::object k, py::object pos, py::object start, py::object dur, py::object db_list,
          py::object out_dir, py::object tag, py::object ff, py::object df) {
         denoise::StreamJob job{to_path(path), to_int(k),         to_int(pos),    to_float(start),
-                               real_number(dur), strength_list(db_list), to_path(out_dir), to_str(tag),
+                               to_real(dur),     strength_list(db_list), to_path(out_dir), to_str(tag),
                                to_path(ff),      to_path(df)};
         denoise::StreamResult r;
         {
@@ -216,7 +202,7 @@ OX_MODULE(denoise, m) {
       [m](py::object path, py::object streams, py::object start, py::object dur, py::object db_list,
           py::object out_dir, py::object tag) {
         std::string p = to_path(path), out = to_path(out_dir), t = to_str(tag);
-        double s = to_float(start), d = real_number(dur);
+        double s = to_float(start), d = to_real(dur);
         std::vector<denoise::Level> levels = strength_list(db_list);
         denoise::Places where = places(m);
         denoise::StreamRequest request = lazy_request(streams);

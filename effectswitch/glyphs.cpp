@@ -6,36 +6,6 @@
 
 namespace effectswitch {
 
-std::string base64_decode(std::string_view text) {
-  auto sextet = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4) throw ox::Error::value("base64 text of a bad length");
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int v[4], pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      char c = text[i + k];
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        v[k] = 0;
-        ++pad;
-      } else if (pad || (v[k] = sextet(c)) < 0) {
-        throw ox::Error::value("not base64 text");
-      }
-    }
-    unsigned n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<char>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<char>((n >> 8) & 0xFF));
-    if (pad < 1) out.push_back(static_cast<char>(n & 0xFF));
-  }
-  return out;
-}
-
 Glyphs decode_glyphs(const std::vector<std::pair<std::string, std::string>>& pngs) {
   Glyphs g;
   for (const auto& [name, png] : pngs) {

@@ -16,9 +16,6 @@ struct Glyphs {
   int tw = 0;  // columns of the "on" template
 };
 
-// Standard base64 text to bytes; ValueError on text that is not base64.
-std::string base64_decode(std::string_view text);
-
 // Decodes (state, PNG bytes) pairs as grey images. A PNG that does not
 // decode, or a set without "on", is a ValueError.
 Glyphs decode_glyphs(const std::vector<std::pair<std::string, std::string>>& pngs);

@@ -9,6 +9,7 @@
 
 #include "bind/module.hpp"
 #include "bind/values.hpp"
+#include "common/base64.hpp"
 #include "effectswitch/capture.hpp"
 #include "effectswitch/glyphs.hpp"
 #include "effectswitch/ocr.hpp"
@@ -135,10 +136,8 @@ py::list bands_py(const py::object& gray, const py::object& gx, const py::object
 py::object param_band_py(const py::object& gray, const py::object& rows, const py::object& top) {
   Gray keep;
   std::vector<Row> list = rows_of(rows);
-  auto i = to_int(top);
-  if (i < 0) i += static_cast<std::int64_t>(list.size());
-  if (i < 0 || i >= static_cast<std::int64_t>(list.size())) throw py::index_error("list index out of range");
-  auto b = param_band(glyphs(), mat_of(gray, keep), list, static_cast<std::size_t>(i));
+  std::int64_t i = to_int(top);
+  auto b = param_band(glyphs(), mat_of(gray, keep), list, i);
   if (!b) return py::none();
   return py::make_tuple(b->first, b->last);
 }
@@ -182,7 +181,7 @@ OX_MODULE(effectswitch, m) {
 
   std::vector<std::pair<std::string, std::string>> pngs;
   for (auto [name, text] : tpl.cast<py::dict>())
-    pngs.emplace_back(name.cast<std::string>(), base64_decode(text.cast<std::string>()));
+    pngs.emplace_back(name.cast<std::string>(), ox::base64_decode(text.cast<std::string>()));
   glyphs() = decode_glyphs(pngs);
   py::dict t;
   for (const auto& [name, image] : glyphs().templates) t[py::str(name)] = array_of(image);

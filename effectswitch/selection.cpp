@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/hostops.hpp"
 #include "effectswitch/capture.hpp"
 
 namespace effectswitch {
@@ -59,7 +60,8 @@ std::vector<Band> bands(const cv::Mat& gray, int gx, int y0, int y1, std::option
 }
 
 std::optional<Band> param_band(const Glyphs& glyphs, const cv::Mat& gray, const std::vector<Row>& rows,
-                               std::size_t top) {
+                               std::int64_t selected_row) {
+  const std::size_t top = ox::list_index(selected_row, rows.size());
   int gx = rows[top].x, y0 = rows[top].y;
   int y1 = top + 1 < rows.size() ? rows[top + 1].y : y0 + 480;
   std::vector<double> samples;

@@ -1,6 +1,7 @@
 #pragma once
 // The selected effect row, found by brightness, and its highlighted
 // parameter line.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -23,9 +24,10 @@ double block_median(const cv::Mat& gray, int y0, int y1, int x0, int x1);
 // medians when not given).
 std::vector<Band> bands(const cv::Mat& gray, int gx, int y0, int y1, std::optional<double> ref = std::nullopt);
 
-// The first bright band below the header of rows[top], before the next row.
+// The first bright band below the header of rows[top], before the next row;
+// a negative top counts from the end, IndexError beyond the rows.
 std::optional<Band> param_band(const Glyphs& glyphs, const cv::Mat& gray, const std::vector<Row>& rows,
-                               std::size_t top);
+                               std::int64_t top);
 
 // The brightness level of each row: the median of the header strip right of
 // its badge.

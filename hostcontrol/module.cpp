@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "bind/gil.hpp"
 #include "bind/module.hpp"
 #include "bind/values.hpp"
 #include "hostcontrol/constants.hpp"
@@ -15,7 +16,9 @@
 
 namespace py = pybind11;
 using hostcontrol::Hwnd;
+using ox::bind::to_index;
 using ox::bind::truth;
+using ox::bind::unlocked;
 
 namespace {
 
@@ -28,33 +31,16 @@ std::uintptr_t handle_of(const py::object& v) {
   return static_cast<std::uintptr_t>(value);
 }
 
-// operator.index(v) as a 64-bit integer.
-std::int64_t index_of(const py::object& v) {
-  auto i = py::reinterpret_steal<py::object>(PyNumber_Index(v.ptr()));
-  if (!i) throw py::error_already_set();
-  long long n = PyLong_AsLongLong(i.ptr());
-  if (n == -1 && PyErr_Occurred()) throw py::error_already_set();
-  return n;
-}
-
 // A menu command id as a Windows call without declared argument types takes
 // it: a signed 32-bit integer, from an int that fits in 32 bits signed or
 // unsigned.
 std::int32_t command_id_of(const py::object& v) {
-  std::int64_t n = index_of(v);
+  std::int64_t n = to_index(v);
   if (n < INT32_MIN || n > UINT32_MAX) {
     PyErr_SetString(PyExc_OverflowError, "int too long to convert");
     throw py::error_already_set();
   }
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n));
-}
-
-// Runs `work` (which touches no host object) with the interpreter lock let
-// go: the waits for the editor last seconds.
-template <class Work>
-auto unlocked(Work&& work) {
-  py::gil_scoped_release release;
-  return work();
 }
 
 // Text compared with captions; any other value equals no caption, and so
@@ -93,17 +79,17 @@ py::list windows() {
 }
 
 std::int32_t find(const py::object& menu, const py::object& depth) {
-  return hostcontrol::find(handle_of(menu), index_of(depth));
+  return hostcontrol::find(handle_of(menu), to_index(depth));
 }
 
 std::int32_t item_by_text(const py::object& menu, const py::object& text, const py::object& depth) {
   auto t = text_of(text);
-  return t ? hostcontrol::item_by_text(handle_of(menu), *t, index_of(depth)) : 0;
+  return t ? hostcontrol::item_by_text(handle_of(menu), *t, to_index(depth)) : 0;
 }
 
 std::int32_t item_by_accel(const py::object& menu, const py::object& accel, const py::object& depth) {
   auto a = text_of(accel);
-  return a ? hostcontrol::item_by_accel(handle_of(menu), *a, index_of(depth)) : 0;
+  return a ? hostcontrol::item_by_accel(handle_of(menu), *a, to_index(depth)) : 0;
 }
 
 std::int32_t focus_timeline(const py::object& top, const py::object& name) {
@@ -138,7 +124,7 @@ py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, co
 py::set dialogs(const py::object& pid) {
   py::set out;
   // A process id is 32 bits unsigned: no window belongs to any other number.
-  std::int64_t n = index_of(pid);
+  std::int64_t n = to_index(pid);
   if (n < 0 || n > UINT32_MAX) return out;
   auto owner = static_cast<std::uint32_t>(n);
   for (auto h : unlocked([owner] { return hostcontrol::dialogs(owner); })) out.add(py::int_(h));

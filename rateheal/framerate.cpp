@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/hostops.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/pytext.hpp"
@@ -21,11 +22,11 @@ double rate(std::string_view s) {
   std::string_view field = ox::strip_ws(first);
   field = field.substr(0, field.find(','));
   std::size_t slash = field.find('/');
-  if (slash == std::string_view::npos) return divide(ox::float_from_text(field), 1.0);
+  if (slash == std::string_view::npos) return ox::float_divide(ox::float_from_text(field), 1.0);
   std::string_view denominator = field.substr(slash + 1);
   denominator = denominator.substr(0, denominator.find('/'));
   double numerator = ox::float_from_text(field.substr(0, slash));
-  return divide(numerator, ox::float_from_text(denominator));
+  return ox::float_divide(numerator, ox::float_from_text(denominator));
 }
 
 double vfps(const std::string& ffprobe, const std::string& p) {

@@ -4,8 +4,11 @@
 #include <optional>
 #include <thread>
 
+#include "bind/gil.hpp"
 #include "bind/module.hpp"
+#include "bind/streams.hpp"
 #include "bind/values.hpp"
+#include "common/hostops.hpp"
 #include "common/process.hpp"
 #include "rateheal/command.hpp"
 #include "rateheal/framerate.hpp"
@@ -20,13 +23,7 @@ using ox::bind::to_path;
 
 namespace {
 
-// Writes line and a line end to sys.<stream> and flushes it; takes the GIL.
-void write_line(const char* stream, const std::string& line) {
-  py::gil_scoped_acquire gil;
-  py::object out = py::module_::import("sys").attr(stream);
-  out.attr("write")(line + "\n");
-  out.attr("flush")();
-}
+void write_line(const char* stream, const std::string& line) { ox::bind::write_to(stream, line + "\n"); }
 
 // time.sleep with the GIL released by the caller: a signal that came in
 // meanwhile (Ctrl+C) is raised when it ends.
@@ -41,22 +38,10 @@ rateheal::Host host_of(const py::weakref& self) {
   return {to_path(self().attr("__file__")), [](const std::string& line) { write_line("stderr", line); }, host_pause};
 }
 
-// Calls `work` with the GIL released and converts its result.
-template <class Work>
-py::object released(Work work) {
-  ox::Json result;
-  {
-    py::gil_scoped_release release;
-    result = work();
-  }
-  return ox::bind::to_py(result);
-}
-
 // The frame rate is used in arithmetic, which takes numbers only.
 void require_number(py::handle v) {
   if (!PyNumber_Check(v.ptr()))
-    throw py::type_error(std::string("unsupported operand type(s) for -: 'float' and '") + Py_TYPE(v.ptr())->tp_name +
-                         "'");
+    throw ox::unsupported_operand("-", "float", ox::bind::type_name(v));
 }
 
 }  // namespace
@@ -127,7 +112,7 @@ OX_MODULE(rateheal, m) {
         std::optional<std::string> folder;
         if (ox::bind::truth(bdir)) folder = to_path(bdir);
         rateheal::Host host = host_of(self);
-        return released([&] { return rateheal::fix(path, fps, with_audio, folder, host); });
+        return ox::bind::to_py(ox::bind::unlocked([&] { return rateheal::fix(path, fps, with_audio, folder, host); }));
       },
       py::arg("proxy"), py::arg("f"), py::arg("audio"), py::arg("bdir") = py::none());
 
@@ -136,7 +121,7 @@ OX_MODULE(rateheal, m) {
       [self](py::object path) {
         std::string p = to_path(path);
         rateheal::Host host = host_of(self);
-        return released([&] { return rateheal::probe(p, host); });
+        return ox::bind::to_py(ox::bind::unlocked([&] { return rateheal::probe(p, host); }));
       },
       py::arg("path"));
 
@@ -145,7 +130,7 @@ OX_MODULE(rateheal, m) {
       [self](py::object proxy, py::object bak) {
         std::string p = to_path(proxy), b = to_path(bak);
         rateheal::Host host = host_of(self);
-        return released([&] { return rateheal::restore(p, b, host); });
+        return ox::bind::to_py(ox::bind::unlocked([&] { return rateheal::restore(p, b, host); }));
       },
       py::arg("proxy"), py::arg("bak"));
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/hostops.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
@@ -40,7 +41,7 @@ std::vector<std::string> audio_part(bool audio, const std::string& sr, double k)
   if (!audio || sr.empty()) return {"-c:a", "copy"};
   // A rate k times lower makes the audio last k times longer; it is then
   // brought back to its own rate.
-  std::string filter = "asetrate=" + ox::float_repr(divide(ox::float_from_text(sr), k)) + ",aresample=" + sr;
+  std::string filter = "asetrate=" + ox::float_repr(ox::float_divide(ox::float_from_text(sr), k)) + ",aresample=" + sr;
   return {"-af", filter, "-c:a", "aac", "-b:a", "160k"};
 }
 
@@ -82,7 +83,7 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   std::string ffprobe = tool("ffprobe", host.module_file);
   double pf = vfps(ffprobe, proxy);
   if (std::fabs(pf - f) < kRateTolerance) return ox::JsonObject{{"fixed", 0}};
-  double k = divide(pf, f);
+  double k = ox::float_divide(pf, f);
   std::string sr = sample_rate(ffprobe, proxy);
   std::int64_t total = file_size(proxy);
   if (total == 0) total = 1;

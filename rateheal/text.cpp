@@ -58,9 +58,4 @@ std::string child_text(std::string_view bytes) {
 #endif
 }
 
-double divide(double a, double b) {
-  if (b == 0.0) throw ox::Error(ox::ErrorKind::ZeroDivisionError, "float division by zero");
-  return a / b;
-}
-
 }  // namespace rateheal

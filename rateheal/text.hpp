@@ -16,7 +16,4 @@ std::optional<std::string> last_line(std::string_view s, std::size_t limit = 200
 // with "\r\n" and "\r" turned into "\n".
 std::string child_text(std::string_view bytes);
 
-// a / b of host floats; ZeroDivisionError when b is zero.
-double divide(double a, double b);
-
 }  // namespace rateheal

@@ -74,6 +74,14 @@ bool truthy(const ox::Json& v) {
       v.value());
 }
 
+enum class Placeholder { None, User, System };
+
+Placeholder placeholder(std::string_view path) {
+  if (path.starts_with(kUserMark)) return Placeholder::User;
+  if (path.starts_with(kSystemMark)) return Placeholder::System;
+  return Placeholder::None;
+}
+
 }  // namespace
 
 Locations locations(const Locations& given) {
@@ -89,20 +97,14 @@ Locations locations(const Locations& given) {
   };
 }
 
-Placeholder placeholder(std::string_view path) {
-  if (path.starts_with(kUserMark)) return Placeholder::User;
-  if (path.starts_with(kSystemMark)) return Placeholder::System;
-  return Placeholder::None;
-}
-
-std::string resolve(std::string_view path, std::string_view user_root, std::string_view system_root) {
+std::string resolve(std::string_view path, const Root& user_root, const Root& system_root) {
   std::string p;
   switch (placeholder(path)) {
     case Placeholder::User:
-      p = std::string(user_root) + std::string(path.substr(kUserMark.size()));
+      p = user_root() + std::string(path.substr(kUserMark.size()));
       break;
     case Placeholder::System:
-      p = std::string(system_root) + std::string(path.substr(kSystemMark.size()));
+      p = system_root() + std::string(path.substr(kSystemMark.size()));
       break;
     case Placeholder::None:
       p = path;
@@ -110,6 +112,10 @@ std::string resolve(std::string_view path, std::string_view user_root, std::stri
   }
   std::replace(p.begin(), p.end(), '/', ox::kSep);
   return p;
+}
+
+std::string resolve(std::string_view path, std::string_view user_root, std::string_view system_root) {
+  return resolve(path, [user_root] { return std::string(user_root); }, [system_root] { return std::string(system_root); });
 }
 
 std::string path_text(const ox::Json* member) {

@@ -1,6 +1,7 @@
 #pragma once
 // Where the editor's UXP plug-in registries and plug-in roots lie, and how a
 // registry entry's path is expanded and tested.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +27,14 @@ struct Locations {
 // "C:\Program Files\Common Files"), read from the environment on every call.
 Locations locations(const Locations& given = {});
 
-enum class Placeholder { None, User, System };
-
-// Which root a path's leading placeholder stands for.
-Placeholder placeholder(std::string_view path);
+// A root's text, asked for only when a path begins with its placeholder: a
+// caller's root that cannot be text fails only where it would be put in.
+using Root = std::function<std::string()>;
 
 // The path with its leading "$localPlugins" or "$systemPlugins" replaced by
 // the root (no separator added at the seam) and every "/" turned into the
 // platform's separator.
+std::string resolve(std::string_view path, const Root& user_root, const Root& system_root);
 std::string resolve(std::string_view path, std::string_view user_root, std::string_view system_root);
 
 // The host's str() of an entry's "path" member, "" when it is absent or falsy.

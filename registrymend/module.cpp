@@ -4,6 +4,7 @@
 
 #include "bind/module.hpp"
 #include "bind/values.hpp"
+#include "common/hostops.hpp"
 #include "platform/platform.hpp"
 #include "registrymend/locations.hpp"
 #include "registrymend/probes.hpp"
@@ -29,24 +30,16 @@ py::tuple paths(const py::object& user_info, const py::object& system_info, cons
 }
 
 // A root put in front of an entry's path: it must be a str, as concatenation asks.
-std::string root_text(const py::object& root) {
-  if (!PyUnicode_Check(root.ptr()))
-    throw py::type_error("unsupported operand type(s) for +: '" + std::string(Py_TYPE(root.ptr())->tp_name) +
-                         "' and 'str'");
-  return root.cast<std::string>();
+registrymend::Root root_of(const py::object& root) {
+  return [root] {
+    if (!PyUnicode_Check(root.ptr())) throw ox::unsupported_operand("+", ox::bind::type_name(root), "str");
+    return root.cast<std::string>();
+  };
 }
 
 std::string resolve(const py::object& path, const py::object& user_root, const py::object& system_root) {
   std::string p = truth(path) ? ox::bind::to_str(path) : std::string();
-  switch (registrymend::placeholder(p)) {
-    case registrymend::Placeholder::User:
-      return registrymend::resolve(p, root_text(user_root), "");
-    case registrymend::Placeholder::System:
-      return registrymend::resolve(p, "", root_text(system_root));
-    case registrymend::Placeholder::None:
-      break;
-  }
-  return registrymend::resolve(p, "", "");
+  return registrymend::resolve(p, root_of(user_root), root_of(system_root));
 }
 
 bool valid(const py::object& entry, const py::object& user_root, const py::object& system_root) {

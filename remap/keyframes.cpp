@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "common/error.hpp"
+#include "common/hostops.hpp"
+#include "common/interp.hpp"
 #include "common/numtext.hpp"
 #include "remap/numeric.hpp"
 
@@ -23,11 +25,6 @@ struct Piece {
   std::optional<double> b;
   bool ramp() const { return b.has_value(); }
 };
-
-double divide(double a, double b) {
-  if (b == 0) throw ox::Error(ox::ErrorKind::ZeroDivisionError, "float division by zero");
-  return a / b;
-}
 
 // round(x) as an int, halves to even.
 std::int64_t round_to_int(double x) {
@@ -148,7 +145,7 @@ NativeRows native_rows(const std::vector<Point>& pts, double src_len, const Numb
   const double L = pts.back().t;
   // A negative frame would give a clip of negative length (0 fails the division below).
   if (frame_ticks.to_double() < 0) throw ox::Error::value("frame_ticks must be positive");
-  const double frames = divide(L * static_cast<double>(TICKS), frame_ticks.to_double());
+  const double frames = ox::float_divide(L * static_cast<double>(TICKS), frame_ticks.to_double());
   if (std::isfinite(frames) && ox::round_half_even(frames) > kMaxFrames)
     throw ox::Error(ox::ErrorKind::MemoryError, "the curve is too long for its frame duration");
   const std::int64_t nf = std::max<std::int64_t>(2, round_to_int(frames));
@@ -161,7 +158,7 @@ NativeRows native_rows(const std::vector<Point>& pts, double src_len, const Numb
   }
   Series at(static_cast<std::size_t>(nf) + 1);
   for (std::size_t i = 0; i < at.size(); ++i) at[i] = static_cast<double>(i) * fs;
-  Series v = diff(interp(at, t, sv));
+  Series v = diff(ox::interp(at, t, sv));
   for (double& x : v) x /= fs;
 
   const std::size_t w = static_cast<std::size_t>(std::max<std::int64_t>(3, nf / 40));
@@ -176,7 +173,7 @@ NativeRows native_rows(const std::vector<Point>& pts, double src_len, const Numb
   for (const Piece& p : seq)
     covered.push_back((static_cast<double>(p.n) * fs) * (p.ramp() ? (p.a + *p.b) / 2 : p.a));
   const double s0 = sv.front(), s1 = sv.back();
-  const double k = divide(s1 - s0, compensated_sum(covered));
+  const double k = ox::float_divide(s1 - s0, compensated_sum(covered));
 
   std::vector<Row> rows{{0, s0, 6}};
   std::int64_t tf = 0;

@@ -45,9 +45,7 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 void on_interrupt(int) {
   // Only async-signal-safe calls here.
   if (part_known) unlink(part_path.c_str());
-  const char report[] = "KeyboardInterrupt\n";
-  [[maybe_unused]] auto n = write(STDERR_FILENO, report, sizeof report - 1);
-  _exit(130);
+  ox::end_interrupted();
 }
 
 void handle_interrupts() {

@@ -10,36 +10,26 @@
 #include "remap/read_curve.hpp"
 
 namespace py = pybind11;
+using ox::bind::index_within_64;
 using ox::bind::to_float;
 using ox::bind::to_path;
+using ox::bind::to_real;
 using ox::bind::to_str;
 using ox::bind::truth;
+using ox::bind::type_name;
 
 namespace {
 
 const char* const kPercentD = "%d format: a real number is required";
 const char* const kFrameTicks = "frame_ticks must be a real number";
 
-std::string type_name(py::handle v) { return Py_TYPE(v.ptr())->tp_name; }
-
 bool is_text(py::handle v) { return PyUnicode_Check(v.ptr()) || PyBytes_Check(v.ptr()) || PyByteArray_Check(v.ptr()); }
-
-// The host's int of an integer value; nullopt beyond 64 bits.
-std::optional<std::int64_t> int_value(py::handle integer) {
-  py::object i = py::reinterpret_steal<py::object>(PyNumber_Index(integer.ptr()));
-  if (!i) throw py::error_already_set();
-  int overflow = 0;
-  long long r = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
-  if (overflow) return std::nullopt;
-  if (r == -1 && PyErr_Occurred()) throw py::error_already_set();
-  return r;
-}
 
 // A number taking part in tick arithmetic: int or float.
 remap::Number number(py::handle v, const char* what) {
   if (PyFloat_Check(v.ptr())) return PyFloat_AS_DOUBLE(v.ptr());
   if (PyIndex_Check(v.ptr())) {
-    auto i = int_value(v);
+    auto i = index_within_64(v);
     if (!i) throw remap::tick_overflow();
     return *i;
   }
@@ -52,24 +42,11 @@ remap::Number number(py::handle v, const char* what) {
 remap::Number tick(py::handle v) {
   if (PyFloat_Check(v.ptr())) return PyFloat_AS_DOUBLE(v.ptr());
   if (PyIndex_Check(v.ptr())) {
-    if (auto i = int_value(v)) return *i;
+    if (auto i = index_within_64(v)) return *i;
   } else if (!is_text(v) && PyNumber_Check(v.ptr())) {
     return to_float(v);
   }
   return std::nan("");
-}
-
-// int(v), nullopt beyond 64 bits.
-std::optional<std::int64_t> int_of(py::handle v) {
-  py::object i = py::reinterpret_steal<py::object>(PyNumber_Long(v.ptr()));
-  if (!i) throw py::error_already_set();
-  return int_value(i);
-}
-
-// A real number given as a curve value: float() of anything but text.
-double real(py::handle v) {
-  if (is_text(v) || !PyNumber_Check(v.ptr())) throw ox::Error::type("must be real number, not " + type_name(v));
-  return to_float(v);
 }
 
 ox::Error as_core_error(py::error_already_set& e) {
@@ -95,12 +72,10 @@ remap::Curve curve(py::handle pts) {
       py::object p = py::reinterpret_steal<py::object>(PySequence_GetItem(pts.ptr(), i));
       if (!p) throw py::error_already_set();
       py::object t = p[py::int_(0)], s = p[py::int_(1)];
-      c.points.push_back({real(t), real(s)});
+      c.points.push_back({to_real(t), to_real(s)});
     }
   } catch (py::error_already_set& e) {
     c.fault = as_core_error(e);
-  } catch (const ox::Error& e) {
-    c.fault = e;
   }
   return c;
 }
@@ -207,14 +182,15 @@ py::dict read_curve(py::object src, py::object start, py::object end, py::object
   remap::CurveQuery q;
   q.src = to_path(src);
   try {
-    q.start = int_of(start);
-    q.end = int_of(end);
+    q.start = ox::bind::int_within_64(start);
+    q.end = ox::bind::int_within_64(end);
   } catch (py::error_already_set& e) {
     q.ticks_fault = as_core_error(e);
   }
   try {
-    q.max_kf = real(max_kf);
-  } catch (const ox::Error&) {
+    q.max_kf = to_real(max_kf);
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_TypeError)) throw;
     q.max_kf_fault = ox::Error::type("'<=' not supported between instances of 'int' and '" + type_name(max_kf) + "'");
   }
   q.seq = sequence(seq);
@@ -276,13 +252,13 @@ OX_MODULE(remap, m) {
   }, py::arg("s"), py::arg("start"), py::arg("end"), py::arg("seq") = py::none());
   m.def("_clip_of", [](const std::string& s, py::object iid) { return span(s, remap::clip_of(s, to_str(iid))); },
         py::arg("s"), py::arg("iid"));
-  m.def("_fmt", [](py::object x) { return remap::fmt(real(x)); }, py::arg("x"));
+  m.def("_fmt", [](py::object x) { return remap::fmt(to_real(x)); }, py::arg("x"));
   m.def("_rdp", [](py::array_t<double, py::array::c_style | py::array::forcecast> v, py::object tol) {
     std::vector<double> values(v.data(), v.data() + v.size());
-    return py::cast(remap::rdp(values, real(tol)));
+    return py::cast(remap::rdp(values, to_real(tol)));
   }, py::arg("v"), py::arg("tol"));
   m.def("native_rows", [](py::object pts, py::object src_len, py::object frame_ticks) {
-    remap::NativeRows r = remap::native_rows(all_points(pts), real(src_len), number(frame_ticks, kFrameTicks));
+    remap::NativeRows r = remap::native_rows(all_points(pts), to_real(src_len), number(frame_ticks, kFrameTicks));
     return py::make_tuple(r.text, r.ticks);
   }, py::arg("pts"), py::arg("src_len"), py::arg("frame_ticks"));
   m.def("wellformed", [](py::object data) { return remap::wellformed(Bytes(data).view()); }, py::arg("data"));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/error.hpp"
+#include "common/hostops.hpp"
 #include "common/numtext.hpp"
 #include "common/pytext.hpp"
 
@@ -68,15 +69,13 @@ std::int64_t multiply(std::int64_t a, std::int64_t b) {
 std::string int_text(const Number& x) {
   if (x.is_int()) return std::to_string(x.as_int());
   double d = x.as_float();
-  if (std::isnan(d)) throw ox::Error::value("cannot convert float NaN to integer");
-  if (std::isinf(d)) throw ox::Error(ox::ErrorKind::OverflowError, "cannot convert float infinity to integer");
+  ox::require_int_convertible(d);
   std::string t = ox::fixed(std::trunc(d), 0);
   return t == "-0" ? "0" : t;
 }
 
 std::int64_t whole_to_int(double x) {
-  if (std::isnan(x)) throw ox::Error::value("cannot convert float NaN to integer");
-  if (std::isinf(x)) throw ox::Error(ox::ErrorKind::OverflowError, "cannot convert float infinity to integer");
+  ox::require_int_convertible(x);
   if (x >= kTwo63 || x < -kTwo63) throw tick_overflow();
   return static_cast<std::int64_t>(x);
 }

@@ -5,40 +5,6 @@
 
 namespace remap {
 
-Series interp(const Series& x, const Series& xp, const Series& fp) {
-  Series out(x.size());
-  const std::size_t n = xp.size();
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double xv = x[i];
-    if (std::isnan(xv)) {
-      out[i] = xv;
-      continue;
-    }
-    if (xv < xp[0]) {
-      out[i] = fp[0];
-      continue;
-    }
-    if (xv > xp[n - 1]) {
-      out[i] = fp[n - 1];
-      continue;
-    }
-    // The last j with xp[j] <= x, as NumPy's search finds it in a sorted xp.
-    std::size_t j = static_cast<std::size_t>(std::upper_bound(xp.begin(), xp.end(), xv) - xp.begin()) - 1;
-    if (j == n - 1 || xp[j] == xv) {
-      out[i] = fp[j];
-      continue;
-    }
-    const double slope = (fp[j + 1] - fp[j]) / (xp[j + 1] - xp[j]);
-    double y = slope * (xv - xp[j]) + fp[j];
-    if (std::isnan(y)) {
-      y = slope * (xv - xp[j + 1]) + fp[j + 1];
-      if (std::isnan(y) && fp[j] == fp[j + 1]) y = fp[j];
-    }
-    out[i] = y;
-  }
-  return out;
-}
-
 Series diff(const Series& v) {
   Series out(v.empty() ? 0 : v.size() - 1);
   for (std::size_t i = 0; i + 1 < v.size(); ++i) out[i] = v[i + 1] - v[i];

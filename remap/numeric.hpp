@@ -8,10 +8,6 @@ namespace remap {
 
 using Series = std::vector<double>;
 
-// np.interp(x, xp, fp): fp[j] where x equals xp[j], else
-// slope * (x - xp[j]) + fp[j]; the end values outside [xp[0], xp[-1]].
-Series interp(const Series& x, const Series& xp, const Series& fp);
-
 // np.diff(v)
 Series diff(const Series& v);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/error.hpp"
+#include "common/interp.hpp"
 #include "common/numtext.hpp"
 #include "remap/keyframes.hpp"
 #include "remap/numeric.hpp"
@@ -107,7 +108,7 @@ CurveReading read_curve(const CurveQuery& q) {
   Series X, Y;
   dense_curve(rows, X, Y);
   const Series gx = linspace(X.front(), X.back(), 241);
-  Series gy = interp(gx, X, Y);
+  Series gy = ox::interp(gx, X, Y);
   for (double& y : gy) y /= src_len;
   const Series ys = running_max(gy);
 
@@ -132,7 +133,7 @@ CurveReading read_curve(const CurveQuery& q) {
     kx.push_back(gx[k]);
     ky.push_back(ys[k]);
   }
-  const Series drawn = interp(gx, kx, ky);
+  const Series drawn = ox::interp(gx, kx, ky);
   for (std::size_t i = 0; i < ys.size(); ++i) {
     const double e = std::fabs(ys[i] - drawn[i]);
     if (std::isnan(e) || e > out.err || i == 0) out.err = std::isnan(out.err) ? out.err : e;

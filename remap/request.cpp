@@ -4,6 +4,7 @@
 
 #include "common/error.hpp"
 #include "common/files.hpp"
+#include "common/hostops.hpp"
 #include "common/numtext.hpp"
 #include "common/pytext.hpp"
 
@@ -41,7 +42,7 @@ Number frame_ticks(const ox::Json& v) {
   if (v.is_float()) return v.as_float();
   if (v.is_int() && std::holds_alternative<std::int64_t>(v.value())) return v.as_int();
   if (v.is_int()) throw tick_overflow();
-  throw ox::Error::type("unsupported operand type(s) for /: 'float' and '" + type_name(v) + "'");
+  throw ox::unsupported_operand("/", "float", type_name(v));
 }
 
 double real(const ox::Json& v) {
@@ -51,12 +52,12 @@ double real(const ox::Json& v) {
     if (auto* i = std::get_if<std::int64_t>(&v.value())) return static_cast<double>(*i);
     return big_int_value(std::get<ox::BigInt>(v.value()));
   }
-  throw ox::Error::type("unsupported operand type(s) for -: '" + type_name(v) + "' and 'float'");
+  throw ox::unsupported_operand("-", type_name(v), "float");
 }
 
 Point point(const ox::Json& p) {
   if (!p.is_array()) {
-    if (p.is_string()) throw ox::Error::type("unsupported operand type(s) for -: 'str' and 'float'");
+    if (p.is_string()) throw ox::unsupported_operand("-", "str", "float");
     if (p.is_object()) throw ox::Error::key("0");
     throw ox::Error::type("'" + type_name(p) + "' object is not subscriptable");
   }

@@ -8,6 +8,7 @@
 #include "bind/module.hpp"
 #include "bind/values.hpp"
 #include "common/error.hpp"
+#include "common/hostops.hpp"
 #include "soundwarp/media.hpp"
 #include "soundwarp/render.hpp"
 #include "soundwarp/stretch.hpp"
@@ -57,10 +58,7 @@ Floats to_array(soundwarp::Audio&& audio) {
 Floats two_dimensional(py::handle x) {
   Floats a = Floats::ensure(x);
   if (!a) throw py::error_already_set();
-  if (a.ndim() < 2)
-    throw ox::Error::value("not enough values to unpack (expected 2, got " +
-                           std::to_string(a.ndim()) + ")");
-  if (a.ndim() > 2) throw ox::Error::value("too many values to unpack (expected 2)");
+  if (a.ndim() != 2) throw ox::unpack_mismatch(2, static_cast<std::size_t>(a.ndim()));
   return a;
 }
 

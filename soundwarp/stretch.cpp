@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/error.hpp"
+#include "common/interp.hpp"
 #include "soundwarp/search.hpp"
 
 namespace soundwarp {
@@ -81,7 +82,7 @@ std::size_t output_rows(const Curve& curve, std::size_t ch) {
 std::size_t wanted_start(std::size_t k, std::size_t n_in, const Curve& curve) {
   const double centre_t =
       (static_cast<double>((static_cast<std::int64_t>(k) - 1) * HS) + N / 2.0) / SR;
-  const double pos = interp(centre_t, curve) * static_cast<double>(n_in) - N / 2.0;
+  const double pos = ox::interp(centre_t, curve.t, curve.s) * static_cast<double>(n_in) - N / 2.0;
   if (!std::isfinite(pos)) throw ox::Error::value("the speed curve leaves the finite range");
   const double want = std::nearbyint(pos) + TOL;
   return static_cast<std::size_t>(std::clamp(want, 0.0, static_cast<double>(n_in + TOL)));
@@ -103,26 +104,6 @@ const float* rows_at(const float* x, std::size_t n_in, std::size_t ch, std::ptrd
 }
 
 }  // namespace
-
-double interp(double when, const Curve& curve) {
-  const std::vector<double>& xp = curve.t;
-  const std::vector<double>& fp = curve.s;
-  const std::size_t n = xp.size();
-  if (std::isnan(when)) return when;
-  if (when < xp[0]) return fp[0];
-  if (when > xp[n - 1]) return fp[n - 1];
-  // The j with xp[j] <= when < xp[j + 1].
-  const std::size_t j =
-      static_cast<std::size_t>(std::upper_bound(xp.begin(), xp.end(), when) - xp.begin()) - 1;
-  if (j >= n - 1 || xp[j] == when) return fp[j];
-  const double slope = (fp[j + 1] - fp[j]) / (xp[j + 1] - xp[j]);
-  double v = slope * (when - xp[j]) + fp[j];
-  if (std::isnan(v)) {
-    v = slope * (when - xp[j + 1]) + fp[j + 1];
-    if (std::isnan(v) && fp[j] == fp[j + 1]) v = fp[j];
-  }
-  return v;
-}
 
 std::vector<std::ptrdiff_t> window_starts(const float* x, std::size_t n_in, std::size_t ch,
                                           const Curve& curve, std::size_t frames) {

@@ -13,10 +13,6 @@ struct Curve {
   std::vector<double> t, s;
 };
 
-// The input source position at output time `when`: linear between points,
-// the end values outside them (NumPy interp).
-double interp(double when, const Curve& curve);
-
 // Windows of N input rows laid every HS output rows, each start moved up to
 // TOL rows from where the curve asks, to best continue the previous window;
 // every channel uses the starts chosen on the channel mean. `x` holds n_in

@@ -135,8 +135,9 @@ TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
     ASSERT_FALSE(ends_within(child, 0));
     ASSERT_EQ(names().size(), 2u);  // the pid file and the unfinished temporary
     ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
-    EXPECT_EQ(program.wait(), -sig);
-    EXPECT_EQ(program.err(), sig == SIGINT ? "KeyboardInterrupt\n" : "");
+    // A termination ends the way an interrupt does.
+    EXPECT_EQ(program.wait(), -SIGINT);
+    EXPECT_EQ(program.err(), "KeyboardInterrupt\n");
     EXPECT_TRUE(ends_soon(child));
     EXPECT_EQ(names(), std::vector<std::string>{"pid"});
   }

@@ -4,6 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "common/base64.hpp"
 #include "common/error.hpp"
 #include "effectswitch/glyphs.hpp"
 #include "effectswitch/rows.hpp"
@@ -16,7 +17,7 @@ namespace {
 const Glyphs& shipped() {
   static const Glyphs g = [] {
     std::vector<std::pair<std::string, std::string>> pngs;
-    for (const auto& [name, text] : switchmarks::BADGES) pngs.emplace_back(name, base64_decode(text));
+    for (const auto& [name, text] : switchmarks::BADGES) pngs.emplace_back(name, ox::base64_decode(text));
     return decode_glyphs(pngs);
   }();
   return g;
@@ -53,13 +54,6 @@ TEST(Glyphs, ShippedBadgesDecodeAt23By21InOrder) {
   EXPECT_EQ(g.templates[1].first, "dim");
   EXPECT_EQ(g.templates[2].first, "off");
   for (const auto& t : g.templates) EXPECT_EQ(t.second.type(), CV_8UC1);
-}
-
-TEST(Glyphs, Base64) {
-  EXPECT_EQ(base64_decode("aGk="), "hi");
-  EXPECT_EQ(base64_decode("aGVsbG8h"), "hello!");
-  EXPECT_EQ(base64_decode(""), "");
-  for (const char* bad : {"aGk", "a=Gk", "aG!=", "=aGk"}) EXPECT_THROW(base64_decode(bad), ox::Error) << bad;
 }
 
 TEST(FindRows, EachBadgeWithItsStateTopFirst) {
@@ -174,6 +168,22 @@ TEST(ParamBand, ABandMustStartBelowTheHeader) {
   int y0 = 100;
   EXPECT_FALSE(param_band(shipped(), lit_rows(400, y0 + th + 4, 14, 90), rows, 0));
   EXPECT_EQ(param_band(shipped(), lit_rows(400, y0 + th + 5, 14, 90), rows, 0), (Band{y0 + th + 5, y0 + th + 18}));
+}
+
+TEST(ParamBand, TheRowIndexIsTheHostsListIndex) {
+  const int th = shipped().th;
+  std::vector<Row> rows = {{40, 0, "on"}, {100, 0, "on"}};
+  cv::Mat gray = lit_rows(400, 100 + th + 5, 14, 90);
+  EXPECT_EQ(param_band(shipped(), gray, rows, -1), param_band(shipped(), gray, rows, 1));
+  EXPECT_EQ(param_band(shipped(), gray, rows, -2), param_band(shipped(), gray, rows, 0));
+  for (std::int64_t beyond : {2, -3}) {
+    try {
+      param_band(shipped(), gray, rows, beyond);
+      ADD_FAILURE() << beyond;
+    } catch (const ox::Error& e) {
+      EXPECT_EQ(e.report(), "IndexError: list index out of range");
+    }
+  }
 }
 
 }  // namespace

@@ -34,17 +34,5 @@ TEST(ChildText, NormalisesLineEndsAndRejectsBadUtf8) {
 #endif
 }
 
-TEST(Divide, ZeroDenominatorIsAnError) {
-  EXPECT_EQ(divide(30000, 1001), 30000.0 / 1001.0);
-  for (double zero : {0.0, -0.0}) {
-    try {
-      divide(0.0, zero);
-      FAIL();
-    } catch (const ox::Error& e) {
-      EXPECT_EQ(e.kind(), ox::ErrorKind::ZeroDivisionError);
-    }
-  }
-}
-
 }  // namespace
 }  // namespace rateheal

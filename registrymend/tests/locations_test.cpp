@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/error.hpp"
 #include "common/json.hpp"
 #include "common/paths.hpp"
 
@@ -32,6 +33,15 @@ TEST(Resolve, ExpandsOnlyALeadingPlaceholder) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(resolve(c.path, "U/root", "S/root"), native(c.want)) << c.path;
+}
+
+TEST(Resolve, AsksOnlyForTheRootThePathNames) {
+  auto refused = []() -> std::string { throw ox::Error::type("no root"); };
+  auto given = [] { return std::string("R"); };
+  EXPECT_EQ(resolve("$localPlugins/A", given, refused), native("R/A"));
+  EXPECT_EQ(resolve("$systemPlugins/A", refused, given), native("R/A"));
+  EXPECT_EQ(resolve("plain/A", refused, refused), native("plain/A"));
+  EXPECT_THROW(resolve("$localPlugins/A", refused, given), ox::Error);
 }
 
 TEST(PathText, IsTheHostsStrOfTruthyValues) {

@@ -8,20 +8,6 @@
 namespace remap {
 namespace {
 
-TEST(Numeric, InterpTakesExactPointsAndClampsOutside) {
-  Series xp{0, 1, 3}, fp{10, 20, 0};
-  EXPECT_EQ(interp({-1, 0, 0.5, 1, 2, 3, 4}, xp, fp), (Series{10, 10, 15, 20, 10, 0, 0}));
-  // Repeated sample points: the last of them wins at and after them.
-  EXPECT_EQ(interp({1, 1.5}, {0, 1, 1, 2}, {0, 5, 7, 9}), (Series{7, 8}));
-}
-
-TEST(Numeric, InterpArithmeticIsNumpys) {
-  // slope * (x - xp[j]) + fp[j], not fp[j] + (x - xp[j]) / (xp[j+1] - xp[j]) * (fp[j+1] - fp[j]).
-  Series xp{0.1, 0.7}, fp{0.3, 1.9};
-  double slope = (1.9 - 0.3) / (0.7 - 0.1);
-  EXPECT_EQ(interp({0.45}, xp, fp)[0], slope * (0.45 - 0.1) + 0.3);
-}
-
 TEST(Numeric, LinspaceEndsOnStop) {
   Series g = linspace(0.1, 0.7, 241);
   EXPECT_EQ(g.front(), 0.1);

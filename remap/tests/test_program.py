@@ -1,6 +1,9 @@
+import gzip
 import json
 import os
+import signal
 import subprocess
+import time
 
 import pytest
 
@@ -88,24 +91,38 @@ def test_program_nan_in_curve(request_file):
     assert out.returncode == 1 and out.stderr.strip() == "ValueError: bad curve"
 
 
-@pytest.mark.parametrize("delay", [0.0, 0.02, 0.05, 0.1, 0.2])
-def test_interrupted_run_leaves_no_part_file(tmp_path, delay):
-    import gzip
-    import signal
-    import time
-    src, dst = tmp_path / "big.prproj", tmp_path / "copy.prproj"
-    write_project(src, clips=4000)
+@pytest.fixture(scope="module")
+def big_project(tmp_path_factory):
+    src = tmp_path_factory.mktemp("big") / "big.prproj"
+    write_project(src, clips=20000)  # a run of most of a second
+    return src
+
+
+def wait_for_interrupt_handler(pid):
+    """Waits until the process catches SIGINT, as /proc tells."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        with open(f"/proc/{pid}/status") as status:
+            caught = next(line for line in status if line.startswith("SigCgt:"))
+        if int(caught.split()[1], 16) & (1 << (signal.SIGINT - 1)):
+            return
+        time.sleep(0.001)
+    pytest.fail("the program never set up its interrupt handler")
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/status"), reason="needs /proc")
+@pytest.mark.parametrize("delay", [0.0, 0.05, 0.2])
+def test_an_interrupted_run_ends_as_the_host_does_and_leaves_no_part_file(big_project, tmp_path, delay):
+    dst = tmp_path / "copy.prproj"
     request = tmp_path / "request.json"
-    request.write_text(json.dumps({"src": str(src), "dst": str(dst), "start": CLIP, "end": 2 * CLIP,
+    request.write_text(json.dumps({"src": str(big_project), "dst": str(dst), "start": CLIP, "end": 2 * CLIP,
                                    "pts": RAMP, "frameTicks": FRAME, "seq": "seq-main"}))
     child = subprocess.Popen([PROGRAM, str(request)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    wait_for_interrupt_handler(child.pid)
     time.sleep(delay)
     child.send_signal(signal.SIGINT)
     out, err = child.communicate()
-    # Interrupted before the program could set up its handler, the system ends it.
-    assert child.returncode in (0, 130, -signal.SIGINT)
-    if child.returncode == 130:
-        assert err == b"KeyboardInterrupt\n" and out == b""
+    assert (child.returncode, out, err) == (-signal.SIGINT, b"", b"KeyboardInterrupt\n")
     assert not (tmp_path / "copy.prproj.part").exists()
     if dst.exists():
         assert gzip.decompress(dst.read_bytes()).endswith(b"</PremiereData>\n")

@@ -70,19 +70,6 @@ TEST(Wav, SampleConversion) {
   EXPECT_EQ(pcm16(0.25), 8191);
 }
 
-TEST(Stretch, InterpLikeNumpy) {
-  const Curve c{{0.0, 1.0, 1.0, 3.0}, {0.0, 0.5, 0.7, 0.1}};
-  EXPECT_EQ(interp(-1.0, c), 0.0);
-  EXPECT_EQ(interp(0.5, c), 0.25);
-  EXPECT_EQ(interp(1.0, c), 0.7);  // the last of equal times
-  EXPECT_EQ(interp(2.0, c), (0.1 - 0.7) / 2.0 * 1.0 + 0.7);
-  EXPECT_EQ(interp(3.0, c), 0.1);
-  EXPECT_EQ(interp(9.0, c), 0.1);
-  const Curve one{{2.0}, {0.3}};
-  EXPECT_EQ(interp(0.0, one), 0.3);
-  EXPECT_EQ(interp(5.0, one), 0.3);
-}
-
 TEST(Stretch, FirstFrameStartsInTheLeadingZeros) {
   std::vector<float> x(48000, 0.25f);
   const auto starts = window_starts(x.data(), x.size(), 1, Curve{{0.0, 1.0}, {0.0, 1.0}}, 2);
