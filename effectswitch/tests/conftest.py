@@ -70,10 +70,14 @@ def editor(desktop, tmp_path):
 
 @pytest.fixture
 def ocr(tmp_path, monkeypatch):
-    """The OCR stand-in on the path: ocr(["name", "param"]) queues the texts
-    of the next runs; .runs() lists the arguments of each run so far."""
-    standins = os.path.join(os.environ["OX_SOURCE_DIR"], "tools", "standins")
-    monkeypatch.setenv("PATH", standins + os.pathsep + os.environ["PATH"])
+    """The OCR stand-in as the system's PowerShell (under $SystemRoot):
+    ocr(["name", "param"]) queues the texts of the next runs; .runs() lists
+    the arguments of each run so far."""
+    standin = os.path.join(os.environ["OX_SOURCE_DIR"], "tools", "standins", "powershell")
+    system = tmp_path / "Windows" / "System32" / "WindowsPowerShell" / "v1.0"
+    system.mkdir(parents=True)
+    (system / "powershell.exe").symlink_to(standin)
+    monkeypatch.setenv("SystemRoot", str(tmp_path / "Windows"))
     runs = tmp_path / "ocr_runs"
     runs.mkdir()
     monkeypatch.setenv("OCR_RUNS", str(runs))

@@ -90,7 +90,7 @@ def test_levels_round_halves_to_even(editor, ocr):
 def test_ocr_failure_is_an_empty_name(editor, ocr, monkeypatch):
     editor(panel(STATES, selected=3))
     assert effectswitch.selected()["name"] == ""       # the engine read nothing
-    monkeypatch.setenv("PATH", "/nonexistent")
+    monkeypatch.setenv("SystemRoot", "/nonexistent")
     assert effectswitch.selected()["name"] == ""       # no PowerShell
 
 

@@ -44,6 +44,7 @@ struct Window {
   Rect rect;
   std::string pixels;  // a binary PPM of the rectangle's size; "" draws nothing
   std::vector<ClickReaction> clicks;
+  std::uint32_t dpi = 96;
 };
 
 // A device context or bitmap of the GDI calls.
@@ -82,6 +83,10 @@ class Desktop {
   std::int64_t now_ms = 0;
   Point cursor;
   std::map<Handle, GdiObject> gdi;
+  std::uint32_t oem_code_page = 437;
+  // Calls this system lacks: they throw std::runtime_error.
+  std::vector<std::string> missing;
+  void require(const char* call) const;
 
   Window* window(Hwnd h);
   const std::vector<MenuItem>* menu(Hmenu m) const;

@@ -38,6 +38,7 @@ void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::u
 
 std::int32_t SetProcessDpiAwareness(int value) {
   Locked d;
+  d->require("SetProcessDpiAwareness");
   d->note("SetProcessDpiAwareness", {snum(value)}, snum(0));
   return 0;
 }
