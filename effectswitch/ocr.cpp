@@ -71,16 +71,6 @@ class WorkFolder {
   fs::path path_;
 };
 
-cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band) {
-  int y0 = std::clamp(band.first, 0, gray.rows), y1 = std::clamp(band.last + 1, y0, gray.rows);
-  int x0 = std::clamp(gx + 45, 0, gray.cols), x1 = std::clamp(gx + 440, x0, gray.cols);
-  cv::Mat strip = gray(cv::Range(y0, y1), cv::Range(x0, x1)), big, framed;
-  cv::resize(strip, big, cv::Size(), 3, 3, cv::INTER_CUBIC);
-  cv::bitwise_not(big, big);
-  cv::copyMakeBorder(big, framed, 30, 30, 30, 30, cv::BORDER_CONSTANT, cv::Scalar(255));
-  return framed;
-}
-
 // Windows PowerShell writes redirected output in the console's OEM code page.
 std::string read_text(const std::string& out) {
   std::string text = pf::MultiByteToWideChar(pf::GetOEMCP(), out), lines;
@@ -96,6 +86,16 @@ std::string read_text(const std::string& out) {
 }
 
 }  // namespace
+
+cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band) {
+  int y0 = std::clamp(band.first, 0, gray.rows), y1 = std::clamp(band.last + 1, y0, gray.rows);
+  int x0 = std::clamp(gx + 45, 0, gray.cols), x1 = std::clamp(gx + 440, x0, gray.cols);
+  cv::Mat strip = gray(cv::Range(y0, y1), cv::Range(x0, x1)), big, framed;
+  cv::resize(strip, big, cv::Size(), 3, 3, cv::INTER_CUBIC);
+  cv::bitwise_not(big, big);
+  cv::copyMakeBorder(big, framed, 30, 30, 30, 30, cv::BORDER_CONSTANT, cv::Scalar(255));
+  return framed;
+}
 
 std::string ocr(const cv::Mat& gray, int gx, Band band) {
   try {

@@ -9,9 +9,10 @@ namespace effectswitch {
 namespace {
 
 // The rows of score map that matchTemplate correlates in one block: its
-// cross-correlation works on tiles of this height from the top. Strips of
-// whole tiles hold the same pixels as the tiles of the whole band, so each
-// score comes out bit for bit the same.
+// cross-correlation works on tiles of this height from the top, each through
+// a DFT of a size that follows from the tile height. Strips of whole tiles
+// hold the same tiles as the whole band, so each score comes out bit for bit
+// the same.
 int tile_rows(int templ_rows, int map_rows) {
   int rows = std::max(cvRound(templ_rows * 4.5), 256 - templ_rows + 1);
   rows = std::min(rows, map_rows);
@@ -36,8 +37,14 @@ std::vector<cv::Mat> score_maps(const Glyphs& glyphs, const cv::Mat& band) {
       continue;
     }
     map.create(band.rows - tpl.rows + 1, band.cols - tpl.cols + 1, CV_32F);
+    // The rest below the last whole tile goes with that tile: a strip lower
+    // than a tile would be correlated in tiles of its own height.
     int step = tile_rows(tpl.rows, map.rows);
-    for (int y = 0; y < map.rows; y += step) strips.push_back({maps.size() - 1, y, std::min(y + step, map.rows)});
+    for (int y = 0; y < map.rows; y += step) {
+      int last = map.rows - (y + step) < step ? map.rows : y + step;
+      strips.push_back({maps.size() - 1, y, last});
+      if (last == map.rows) break;
+    }
   }
   opencv([&] {
     cv::parallel_for_(cv::Range(0, static_cast<int>(strips.size())), [&](const cv::Range& range) {
