@@ -5,11 +5,11 @@ window: a dark panel with grey noise and a column of badges.
 Prints the best of several runs of each and the ratio of the times.
 """
 import sys
-import time
 
 import numpy as np
 
 import effectswitch
+from timing import best
 
 try:
     import cv2
@@ -50,23 +50,14 @@ def reference(gray, th=0.72):
     return [(y, x, name) for y, x, name, _ in sorted(column)]
 
 
-def best(fn, repeat=7):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
-
-
 def main():
     print(f"{'capture':<12}{'find_rows s':>13}{'cv2 s':>10}{'ratio':>8}")
     worst = 0.0
     for height, width in [(1080, 1920), (2160, 3840)]:
         assert effectswitch.find_rows(capture(height, width, 0)) == reference(capture(height, width, 0))
         gray = capture(height, width, 2)
-        t_ours = best(lambda: effectswitch.find_rows(gray))
-        t_cv2 = best(lambda: reference(gray))
+        t_ours = best(lambda: effectswitch.find_rows(gray), 7)
+        t_cv2 = best(lambda: reference(gray), 7)
         ratio = t_ours / t_cv2
         worst = max(worst, ratio)
         print(f"{width}x{height:<7}{t_ours:>13.4f}{t_cv2:>10.4f}{ratio:>8.2f}")

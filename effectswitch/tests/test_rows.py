@@ -27,6 +27,11 @@ def test_badges_found_at_every_display_scale(scale, dpi):
     assert effectswitch.find_rows(noisy(gray, 2), dpi=dpi) == want
 
 
+def test_a_dpi_must_be_positive():
+    with pytest.raises(ValueError):
+        effectswitch.find_rows(panel(["on"]), dpi=0)
+
+
 def best_score(gray):
     """The best match score in gray, to 1e-6, found through the threshold."""
     low, high = 0.0, 1.0

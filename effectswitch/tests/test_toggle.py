@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 
 import effectswitch
-from conftest import BADGE_X, EDITOR_IMAGE, GROUND, panel, row_ys
+from conftest import BADGE_X, EDITOR_IMAGE, GROUND, noisy, panel, row_ys
 
 STATES = ["on", "on", "dim", "on", "off", "dim"]   # user rows: on, off, dim
 LEFT, TOP = 100, 50
@@ -34,6 +34,13 @@ def test_click_and_verify(editor, j, hide, now):
     assert [e["args"][0] for e in d.calls("mouse_event")] == [2, 4]
     assert d.sleeps() == [50, 40, 50, 250]
     assert len(d.calls("PrintWindow")) == 2
+
+
+def test_grey_noise_leaves_the_fixed_rows_and_the_clicked_badge_alone(editor):
+    # a "dim" fixed row read as "on" would move the user rows down by one
+    d = editor(noisy(panel(STATES), 2), LEFT, TOP, clicks=[(area(0), noisy(after(0, "off"), 2))])
+    assert effectswitch.toggle(0, None) == {"ok": True, "changed": True, "state": "off"}
+    assert d.calls("SetCursorPos")[0]["args"] == list(centre(0))
 
 
 @pytest.mark.parametrize("j, hide", [(0, False), (1, True), (2, False)])

@@ -120,6 +120,10 @@ class Desktop {
   Handle next_handle_ = 0x100;
 };
 
+// Journal values of handles and unsigned numbers, and of signed ones.
+inline Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
+inline Json snum(std::int64_t v) { return Json(v); }
+
 // The desktop of this process, locked for the caller; loaded from OX_DESKTOP
 // when that names a file other than the one loaded.
 class Locked {

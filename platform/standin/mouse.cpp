@@ -6,13 +6,8 @@
 namespace ox::platform {
 
 using standin::Locked;
-
-namespace {
-
-Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
-Json snum(std::int64_t v) { return Json(v); }
-
-}  // namespace
+using standin::num;
+using standin::snum;
 
 bool GetCursorPos(Point* point) {
   Locked d;
