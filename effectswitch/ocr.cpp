@@ -110,9 +110,9 @@ std::string ocr(const cv::Mat& gray, int gx, Band band) {
     ox::write_synced(script, OCR_PS);
     // By its full path: a name would be searched for in the current folder
     // first, where any program of that name would run instead.
-    std::string system = pf::GetSystemDirectoryW();
-    if (system.empty()) return "";
-    std::string powershell = ox::path_join(system, "WindowsPowerShell", "v1.0", "powershell.exe");
+    std::string system32 = pf::GetSystemDirectoryW();
+    if (system32.empty()) return "";
+    std::string powershell = ox::path_join(system32, "WindowsPowerShell", "v1.0", "powershell.exe");
     ox::RunOptions options;
     options.timeout = ocr_timeout_s;
     auto result = ox::run({powershell, "-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script, png}, options);

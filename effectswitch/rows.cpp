@@ -54,13 +54,13 @@ std::pair<float, cv::Point> best_near(const cv::Mat& map, int y, int x) {
 // within tie_margin: the state whose template's stroke brightness is nearest
 // to that of the band under its strokes, at its best position.
 void settle_on_or_dim(Hit& h, const Glyphs& glyphs, const cv::Mat& band, const std::vector<cv::Mat>& maps) {
+  if (*h.state != "on" && *h.state != "dim") return;
   std::size_t on = glyphs.templates.size(), dim = on;
   for (std::size_t i = 0; i < glyphs.templates.size(); ++i) {
     if (glyphs.templates[i].first == "on") on = i;
     if (glyphs.templates[i].first == "dim") dim = i;
   }
   if (on == glyphs.templates.size() || dim == glyphs.templates.size()) return;
-  if (*h.state != "on" && *h.state != "dim") return;
   auto [on_score, on_at] = best_near(maps[on], h.y, h.x);
   auto [dim_score, dim_at] = best_near(maps[dim], h.y, h.x);
   if (std::abs(on_score - dim_score) > tie_margin) return;
