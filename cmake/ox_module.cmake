@@ -60,3 +60,16 @@ function(ox_pytest name dir)
   set_tests_properties(${name}.python PROPERTIES
     ENVIRONMENT "PYTHONPATH=${OX_PYTHON_DIR}:${CMAKE_SOURCE_DIR}/platform/tests;OX_BIN_DIR=${OX_BIN_DIR};OX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
 endfunction()
+
+# ox_win32_test(NAME TARGET): one CTest entry running a test program on the
+# system's own windows; under Wine it gets a virtual display and a Wine
+# prefix of its own.
+function(ox_win32_test name target)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/hostcontrol/tests/with_display.sh ${CMAKE_BINARY_DIR}/wine-display-${name}
+              $<TARGET_FILE:${target}>)
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+  endif()
+endfunction()

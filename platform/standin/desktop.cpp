@@ -156,6 +156,7 @@ Hwnd Desktop::open(const Json& spec, std::uint32_t pid, std::uint32_t thread) {
   w.rect = rect_of(spec, "rect");
   w.pixels = text_of(spec, "pixels", "");
   for (const Json& c : list_of(spec, "clicks")) w.clicks.push_back({rect_of(c, "area"), text_of(c, "pixels", "")});
+  w.dpi = static_cast<std::uint32_t>(int_of(spec, "dpi", 96));
   Hwnd h = w.hwnd;
   windows.insert(windows.begin(), std::move(w));
   return h;
@@ -176,6 +177,16 @@ void Desktop::load(const std::string& scenario) {
   foreground = static_cast<Hwnd>(int_of(root, "foreground", 0));
   const JsonArray& at = list_of(root, "cursor");
   if (at.size() == 2) cursor = {static_cast<std::int32_t>(at[0].as_int()), static_cast<std::int32_t>(at[1].as_int())};
+  oem_code_page = static_cast<std::uint32_t>(int_of(root, "oem_code_page", 437));
+  for (const Json& call : list_of(root, "missing")) {
+    if (!call.is_string()) throw std::runtime_error("scenario: \"missing\" must hold call names");
+    missing.push_back(call.as_string());
+  }
+}
+
+void Desktop::require(const char* call) const {
+  if (std::find(missing.begin(), missing.end(), call) != missing.end())
+    throw std::runtime_error(std::string("the system has no ") + call);
 }
 
 void Desktop::close(Hwnd h) {

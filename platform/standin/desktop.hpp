@@ -23,8 +23,15 @@
 //       size that PrintWindow draws (none: the window draws nothing),
 //       "clicks": [{"area": [left, top, right, bottom], "pixels": path}]: a
 //       left click inside the area (screen coordinates) gives the window
-//       those pixels, once;
-//   "cursor":      [x, y], the mouse cursor, default [0, 0].
+//       those pixels, once,
+//       "dpi": the dots per inch of its display (GetDpiForWindow), default 96;
+//   "cursor":      [x, y], the mouse cursor, default [0, 0];
+//   "oem_code_page": GetOEMCP, default 437;
+//   "missing":     names of calls the system lacks (GetDpiForWindow,
+//                  SetProcessDpiAwareness): they fail as a missing function.
+// WindowFromPoint finds the first visible window, front to back, whose
+// "rect" holds the point. GetSystemDirectoryW is $SystemRoot/System32 ("" when
+// SystemRoot is not set); MultiByteToWideChar decodes with iconv.
 // Missing handles are numbered automatically.
 //
 // Outside tests the desktop is the scenario file named by OX_DESKTOP (read

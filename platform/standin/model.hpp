@@ -44,6 +44,7 @@ struct Window {
   Rect rect;
   std::string pixels;  // a binary PPM of the rectangle's size; "" draws nothing
   std::vector<ClickReaction> clicks;
+  std::uint32_t dpi = 96;
 };
 
 // A device context or bitmap of the GDI calls.
@@ -82,6 +83,10 @@ class Desktop {
   std::int64_t now_ms = 0;
   Point cursor;
   std::map<Handle, GdiObject> gdi;
+  std::uint32_t oem_code_page = 437;
+  // Calls this system lacks: they throw std::runtime_error.
+  std::vector<std::string> missing;
+  void require(const char* call) const;
 
   Window* window(Hwnd h);
   const std::vector<MenuItem>* menu(Hmenu m) const;
@@ -114,6 +119,10 @@ class Desktop {
   std::vector<Event> pending_;
   Handle next_handle_ = 0x100;
 };
+
+// Journal values of handles and unsigned numbers, and of signed ones.
+inline Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
+inline Json snum(std::int64_t v) { return Json(v); }
 
 // The desktop of this process, locked for the caller; loaded from OX_DESKTOP
 // when that names a file other than the one loaded.
