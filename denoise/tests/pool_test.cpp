@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <latch>
+#include <future>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
 
 namespace {
+
+// A one-time signal between tasks. Not std::latch: with GCC 12's libstdc++
+// for mingw-w64 its count_down may leave a waiter asleep.
+class Signal {
+ public:
+  void give() { promise_.set_value(); }
+  void wait() const { given_.wait(); }
+
+ private:
+  std::promise<void> promise_;
+  std::shared_future<void> given_ = promise_.get_future().share();
+};
 
 TEST(WorkerCount, HalfTheProcessorsAtMostFour) {
   struct Case {
@@ -24,7 +36,7 @@ TEST(WorkerCount, HalfTheProcessorsAtMostFour) {
 TEST(RunInOrder, ResultsComeInTaskOrder) {
   // Within each three tasks that run together, each waits for the next one
   // to finish: they finish in the order 2, 1, 0, 5, 4, 3.
-  std::latch done[] = {std::latch(1), std::latch(1), std::latch(1), std::latch(1), std::latch(1), std::latch(1)};
+  Signal done[6];
   std::vector<std::size_t> finished;
   std::mutex mutex;
   std::function<int(std::size_t)> task = [&](std::size_t i) {
@@ -33,7 +45,7 @@ TEST(RunInOrder, ResultsComeInTaskOrder) {
       std::lock_guard lock(mutex);
       finished.push_back(i);
     }
-    done[i].count_down();
+    done[i].give();
     return static_cast<int>(i) * 10;
   };
   EXPECT_EQ(denoise::run_in_order(6, 3, task), (std::vector<int>{0, 10, 20, 30, 40, 50}));
@@ -44,14 +56,14 @@ TEST(RunInOrder, ResultsComeInTaskOrder) {
 TEST(RunInOrder, EarliestFailureInTaskOrderIsReported) {
   // Task 2 fails first; task 1 fails only once the worker that ran task 2
   // has gone on to task 3. The call reports task 1.
-  std::latch three_started{1};
+  Signal three_started;
   std::function<int(std::size_t)> task = [&](std::size_t i) -> int {
     if (i == 1) {
       three_started.wait();
       throw std::runtime_error("one");
     }
     if (i == 2) throw std::runtime_error("two");
-    if (i == 3) three_started.count_down();
+    if (i == 3) three_started.give();
     return 0;
   };
   try {
@@ -66,20 +78,20 @@ TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
   // Task 0 fails while task 1 runs; the tasks after them hold until task 1
   // is done. How many of those start before the failure is collected is the
   // free worker's race; each that starts finishes before the error leaves.
-  std::latch slow_started{1}, first_failed{1}, slow_done{1};
+  Signal slow_started, first_failed, slow_done;
   std::atomic<bool> slow_finished{false};
   std::atomic<int> started_late{0}, finished_late{0};
   std::function<int(std::size_t)> task = [&](std::size_t i) -> int {
     if (i == 0) {
       slow_started.wait();
-      first_failed.count_down();
+      first_failed.give();
       throw std::runtime_error("first");
     }
     if (i == 1) {
-      slow_started.count_down();
+      slow_started.give();
       first_failed.wait();
       slow_finished = true;
-      slow_done.count_down();
+      slow_done.give();
       return 1;
     }
     ++started_late;
