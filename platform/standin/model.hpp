@@ -62,10 +62,10 @@ struct Process {
 };
 
 // Something that happens at a moment of the virtual clock: a window opens
-// (spec set) or closes (hwnd set).
+// (window, its description, set) or closes (close set).
 struct Event {
   std::int64_t due = 0;
-  Json spec;
+  Json window;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
   Hwnd close = 0;
@@ -93,8 +93,8 @@ class Desktop {
 
   // Builds the desktop of a scenario (JSON text).
   void load(const std::string& scenario);
-  // Opens a window described by `spec` in front of the others.
-  Hwnd open(const Json& spec, std::uint32_t pid, std::uint32_t thread);
+  // Opens the window of `description` in front of the others.
+  Hwnd open(const Json& description, std::uint32_t pid, std::uint32_t thread);
   void close(Hwnd h);
   void schedule(Event e);
   // Moves the clock forward, running what falls due on the way.
@@ -113,7 +113,7 @@ class Desktop {
   std::string journal_path;
 
  private:
-  Hmenu add_menu(const Json& spec);
+  Hmenu add_menu(const Json& menu);
   Hwnd free_hwnd();
   Hmenu free_hmenu();
   std::vector<Event> pending_;
