@@ -1,4 +1,5 @@
 import math
+import re
 
 import pytest
 
@@ -9,9 +10,9 @@ SPEED_MENU = [item("Clip", sub=[item("Speed/Duration...\tCtrl+R", 11602)])]
 DIGITS = {ord(c): c for c in "0123456789"} | {190: "."}
 
 
-def scene(dialog=None, windows=(), menu=SPEED_MENU, hwnd=5):
+def scene(dialog=None, windows=(), menu=SPEED_MENU, hwnd=5, foreground=3):
     commands = {"11602": {"open": {"hwnd": 900, **(dialog or {})}, "after": 120}} if dialog is not None else {}
-    return {"foreground": 3,
+    return {"foreground": foreground,
             "windows": [*windows, editor(hwnd, menu, commands=commands),
                         {"hwnd": 3, "pid": 2, "thread": 22, "image": "C:\\other.exe"}]}
 
@@ -139,12 +140,23 @@ def test_quick_changes_nothing(desktop):
     assert runs[0] == runs[1]
 
 
-def test_type_stops_at_the_first_character_that_is_no_digit(desktop):
-    d = desktop(scene())
-    with pytest.raises(ValueError, match=r"invalid literal for int\(\) with base 10: 'a'"):
-        hostcontrol._type("1.a2")
-    assert d.keys() == [(49, 0), (49, 2), (190, 0), (190, 2)]
-    assert d.sleeps() == [40, 40]
+@pytest.mark.parametrize("text, keys, refused", [
+    ("1.a2", "1.", "'a'"),
+    ("\u0663.\uff15", "3.5", None),       # digits of other scripts, as int() reads them
+    ("7\u00b2", "7", "'\u00b2'"),          # a superscript is no digit to int()
+    ("12\ud800", "12", "'\\ud800'"),     # a lone surrogate
+    ("", "", None),
+])
+def test_type_presses_what_int_reads_and_stops_where_it_refuses(desktop, text, keys, refused):
+    d = desktop(scene(foreground=5))
+    if refused:
+        with pytest.raises(ValueError, match=re.escape("invalid literal for int() with base 10: " + refused)):
+            hostcontrol._type(text)
+    else:
+        assert hostcontrol._type(text) is None
+    expected = [190 if k == "." else ord(k) for k in keys]
+    assert d.keys() == [(vk, flags) for vk in expected for flags in (0, 2)]
+    assert d.sleeps() == [40] * len(keys)
 
 
 def test_dialogs_and_hide(desktop):

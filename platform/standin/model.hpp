@@ -30,6 +30,7 @@ struct Window {
   Hwnd hwnd = 0;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
+  Hwnd parent = 0;  // a child window, not top-level, when set
   std::string class_name;
   bool visible = true;
   std::int32_t style = 0;
@@ -61,13 +62,14 @@ struct Process {
 };
 
 // Something that happens at a moment of the virtual clock: a window opens
-// (spec set) or closes (hwnd set).
+// (spec set), closes (close set) or comes to the foreground (foreground set).
 struct Event {
   std::int64_t due = 0;
   Json spec;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
   Hwnd close = 0;
+  Hwnd foreground = 0;
 };
 
 class Desktop {
@@ -78,6 +80,7 @@ class Desktop {
   std::map<std::uint32_t, Process> processes;
   std::map<Handle, std::uint32_t> open_processes;  // handle -> pid
   Hwnd foreground = 0;
+  bool foreground_lock = false;  // SetForegroundWindow fails
   std::uint32_t thread = 1;
   std::int64_t now_ms = 0;
   Point cursor;
