@@ -104,7 +104,7 @@ TEST_F(RealWindow, MenusReadAndSearched) {
   EXPECT_EQ(pf::GetMenuItemCount(0), -1);
 
   EXPECT_EQ(hostcontrol::find(bar_handle_), 11524);
-  EXPECT_EQ(hostcontrol::item_by_accel(bar_handle_, "ctrl+r"), 11602);
+  EXPECT_EQ(hostcontrol::item_by_accel(bar_handle_, "ctrl+r", ox::ascii_lower), 11602);
   EXPECT_EQ(hostcontrol::item_by_text(bar_handle_, "Optical Flow"), 11524);
   EXPECT_EQ(hostcontrol::item_by_text(bar_handle_, "Caf\xc3\xa9 \xe2\x82\xac"), 12);
   EXPECT_EQ(hostcontrol::fallback(bar_handle_), 0);
