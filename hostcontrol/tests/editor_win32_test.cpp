@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,14 @@
 #include "hostcontrol/speed.hpp"
 #include "hostcontrol/windows.hpp"
 #include "platform/user32.hpp"
+
+namespace hostcontrol {
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << "{ok: " << outcome.ok << ", why: \"" << outcome.why << "\"}";
+}
+
+}  // namespace hostcontrol
 
 namespace hc = hostcontrol;
 namespace pf = ox::platform;
@@ -203,7 +212,7 @@ class HeldForeground : public WithEditor {
   void SetUp() override {
     WithEditor::SetUp();
     ASSERT_TRUE(holder_.started());
-    ASSERT_TRUE(eventually([this] { return holder_.in_front(); }));
+    ASSERT_TRUE(eventually([this] { return holder_.in_front() && holder_.log() == Lines{"ready"}; }));
   }
   void TearDown() override {
     EXPECT_TRUE(holder_.in_front());
