@@ -76,47 +76,31 @@ TEST_F(WithEditor, ApplySendsTheOpticalFlowCommandAfterShift3) {
 
 TEST_F(WithEditor, ByTheMenusShapeWhenTheFixedIdIsAbsent) {
   start(true);
-  hc::SendRequest request;
-  request.quick = true;
-  EXPECT_EQ(hc::send(request), OK);
+  EXPECT_EQ(hc::send({.quick = true}), OK);
   EXPECT_EQ(editor_->log("command"), Lines{"command 11530 sent"});
 }
 
 TEST_F(WithEditor, AGivenIdPostedWithEnter) {
-  hc::SendRequest request;
-  request.cid = ID_FRAME_BLENDING;
-  request.post = true;
-  request.enter = true;
-  request.nofocus = hc::NoFocus::On;
-  EXPECT_EQ(hc::send(request), OK);
+  EXPECT_EQ(hc::send({.cid = ID_FRAME_BLENDING, .post = true, .enter = true, .nofocus = hc::NoFocus::On}), OK);
   EXPECT_TRUE(eventually([this] { return editor_->log("key").size() == 2; }));
   EXPECT_EQ(editor_->log("command"), Lines{"command 11523 posted"});
   EXPECT_EQ(editor_->log("key"), (Lines{"key down 13 main", "key up 13 main"}));
 }
 
 TEST_F(WithEditor, TheTimelineItemOfASequenceInsteadOfShift3) {
-  hc::SendRequest request;
-  request.seq = "Sequence 01";
-  request.post = true;
-  EXPECT_EQ(hc::send(request), OK);
+  EXPECT_EQ(hc::send({.post = true, .seq = "Sequence 01"}), OK);
   EXPECT_TRUE(eventually([this] { return editor_->log("command").size() == 2; }));
   EXPECT_EQ(editor_->log("command"), (Lines{"command 970 posted", "command 11524 posted"}));
   EXPECT_EQ(editor_->log("key"), Lines{});
 }
 
 TEST_F(WithEditor, AHungWindowTimesOutAtOnce) {
-  hc::SendRequest request;
-  request.cid = ID_HANG;
-  request.post = true;
-  request.quick = true;
-  ASSERT_EQ(hc::send(request), OK);
+  ASSERT_EQ(hc::send({.cid = ID_HANG, .post = true, .quick = true}), OK);
   ASSERT_TRUE(eventually([this] { return !editor_->log("hang").empty(); }));
   // The system takes a window for hung once it has handled no message for 5 s.
   std::this_thread::sleep_for(std::chrono::milliseconds(5500));
-  request = {};
-  request.quick = true;
   auto start = Clock::now();
-  EXPECT_EQ(hc::send(request), (hc::Outcome{false, "timeout"}));
+  EXPECT_EQ(hc::send({.quick = true}), (hc::Outcome{false, "timeout"}));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
@@ -228,12 +212,7 @@ TEST_F(HeldForeground, SendStopsBeforeShift3AndTheCommand) {
 }
 
 TEST_F(HeldForeground, APostedCommandStaysPostedWithoutItsEnter) {
-  hc::SendRequest request;
-  request.cid = ID_FRAME_BLENDING;
-  request.post = true;
-  request.enter = true;
-  request.quick = true;
-  EXPECT_EQ(hc::send(request), hc::NOT_FOCUSED);
+  EXPECT_EQ(hc::send({.cid = ID_FRAME_BLENDING, .post = true, .enter = true, .quick = true}), hc::NOT_FOCUSED);
   EXPECT_EQ(editor_->log("command"), Lines{"command 11523 posted"});
 }
 
