@@ -138,6 +138,7 @@ Hwnd Desktop::open(const Json& description, std::uint32_t pid, std::uint32_t thr
   if (window(w.hwnd)) throw std::runtime_error("scenario: window handle used twice");
   w.pid = static_cast<std::uint32_t>(int_of(description, "pid", pid));
   w.thread = static_cast<std::uint32_t>(int_of(description, "thread", thread ? thread : 1000 + w.pid));
+  w.parent = static_cast<Hwnd>(int_of(description, "parent", 0));
   std::string image = text_of(description, "image", "");
   if (!image.empty()) processes[w.pid].image = image;
   w.class_name = text_of(description, "class", "#32770");
@@ -175,6 +176,13 @@ void Desktop::load(const std::string& scenario) {
   // Opening puts each window in front: open the last first.
   for (auto it = described.rbegin(); it != described.rend(); ++it) open(*it, 0, 0);
   foreground = static_cast<Hwnd>(int_of(root, "foreground", 0));
+  foreground_lock = bool_of(root, "foreground_lock", false);
+  for (const Json& change : list_of(root, "foreground_changes")) {
+    Event e;
+    e.due = int_of(change, "at", 0);
+    e.foreground = static_cast<Hwnd>(int_of(change, "hwnd", 0));
+    schedule(std::move(e));
+  }
   const JsonArray& at = list_of(root, "cursor");
   if (at.size() == 2) cursor = {static_cast<std::int32_t>(at[0].as_int()), static_cast<std::int32_t>(at[1].as_int())};
   oem_code_page = static_cast<std::uint32_t>(int_of(root, "oem_code_page", 437));
@@ -190,6 +198,10 @@ void Desktop::require(const char* call) const {
 }
 
 void Desktop::close(Hwnd h) {
+  std::vector<Hwnd> children;
+  for (const Window& w : windows)
+    if (w.parent == h) children.push_back(w.hwnd);
+  for (Hwnd child : children) close(child);
   windows.erase(std::remove_if(windows.begin(), windows.end(), [h](const Window& w) { return w.hwnd == h; }),
                 windows.end());
   if (foreground == h) foreground = 0;
@@ -198,10 +210,14 @@ void Desktop::close(Hwnd h) {
 
 void Desktop::schedule(Event e) {
   if (e.due <= now_ms) {
-    if (e.close)
+    if (e.close) {
       close(e.close);
-    else
+    } else if (e.foreground) {
+      foreground = e.foreground;
+      note("(foreground)", {Json(static_cast<std::int64_t>(e.foreground))}, nullptr);
+    } else {
       note("(opened)", {}, Json(static_cast<std::int64_t>(open(e.window, e.pid, e.thread))));
+    }
     return;
   }
   pending_.push_back(std::move(e));
@@ -230,15 +246,17 @@ void Desktop::command(Hwnd h, std::int64_t id) {
   std::int64_t due = now_ms + int_of(reaction, "after", 0);
   std::uint32_t pid = w->pid, thread = w->thread;
   if (opens->is_array())
-    for (const Json& window : opens->as_array()) schedule({due, window, pid, thread, 0});
+    for (const Json& window : opens->as_array()) schedule({due, window, pid, thread});
   else
-    schedule({due, *opens, pid, thread, 0});
+    schedule({due, *opens, pid, thread});
 }
 
 void Desktop::key(std::uint8_t vk, std::uint32_t flags) {
   constexpr std::uint8_t VK_RETURN = 13;
   if (vk != VK_RETURN || (flags & keyeventf_keyup)) return;
+  // A dialog takes the Enter of its child windows too.
   Window* w = window(foreground);
+  while (w && !w->close_on_enter && w->parent) w = window(w->parent);
   if (w && w->close_on_enter) schedule({now_ms + w->close_after_ms, nullptr, 0, 0, w->hwnd});
 }
 

@@ -30,6 +30,7 @@ struct Window {
   Hwnd hwnd = 0;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
+  Hwnd parent = 0;  // a child window, not top-level, when set
   std::string class_name;
   bool visible = true;
   std::int32_t style = 0;
@@ -62,13 +63,15 @@ struct Process {
 };
 
 // Something that happens at a moment of the virtual clock: a window opens
-// (window, its description, set) or closes (close set).
+// (window, its description, set), closes (close set) or comes to the
+// foreground (foreground set).
 struct Event {
   std::int64_t due = 0;
   Json window;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
   Hwnd close = 0;
+  Hwnd foreground = 0;
 };
 
 class Desktop {
@@ -79,6 +82,7 @@ class Desktop {
   std::map<std::uint32_t, Process> processes;
   std::map<Handle, std::uint32_t> open_processes;  // handle -> pid
   Hwnd foreground = 0;
+  bool foreground_lock = false;  // SetForegroundWindow fails
   std::uint32_t thread = 1;
   std::int64_t now_ms = 0;
   Point cursor;
