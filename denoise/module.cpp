@@ -77,8 +77,6 @@ std::vector<std::string> paths_of(py::handle items) {
   return out;
 }
 
-}
-
 void run_main(const py::module_& m) {
   py::list argv = py::module_::import("sys").attr("argv");
   std::vector<std::string> args;
