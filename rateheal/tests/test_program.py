@@ -9,7 +9,7 @@ import time
 import pytest
 
 import rateheal
-from conftest import FFMPEG, FFPROBE, PROGRAM, fps, make_proxy, progress_values, script
+from conftest import FFMPEG, FFPROBE, PROGRAM, fps, make_proxy, progress_values, running, script
 
 
 def program(*args, cwd=None):
@@ -114,8 +114,7 @@ def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
     out, err = child.communicate(timeout=20)
     assert child.returncode == -signal.SIGINT
     assert out == "" and err.endswith("KeyboardInterrupt\n")
-    with pytest.raises(ProcessLookupError):
-        os.kill(int(pid_file.read_text()), 0)
+    assert not running(int(pid_file.read_text()))
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
     assert open(proxy, "rb").read() == before
 
@@ -133,8 +132,7 @@ def test_a_closed_error_pipe_stops_ffmpeg_and_removes_the_temporary_output(tmp_p
     child.stderr.close()
     assert child.stdout.read() == b""
     assert child.wait(timeout=20) == 1
-    with pytest.raises(ProcessLookupError):
-        os.kill(int(pid_file.read_text()), 0)
+    assert not running(int(pid_file.read_text()))
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
     assert open(proxy, "rb").read() == before
 
