@@ -80,12 +80,32 @@ void remove_old_work_file(const std::string& path) {
     std::filesystem::remove(ox::fs_path(path), ignored);
 }
 
+// What tells one content of a file from the next: its size and time.
+struct Stamp {
+  std::int64_t size = -1;
+  std::filesystem::file_time_type time{};
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::string& path) {
+  std::error_code ec;
+  auto time = std::filesystem::last_write_time(ox::fs_path(path), ec);
+  if (ec) return {};
+  return {size_or_zero(path), time};
+}
+
 }  // namespace
 
 ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional<std::string>& bdir,
              const Host& host) {
+  std::string bd = bdir && !bdir->empty() ? *bdir : ox::path_dirname(proxy) + "_backup";
+  std::string bak = ox::path_join(bd, ox::path_basename(proxy));
+  // What killed runs on this proxy left goes first, whatever this run does.
+  remove_leftovers(proxy);
+  remove_leftovers(bak);
   std::string ffmpeg = tool("ffmpeg", host.module_file);
   std::string ffprobe = tool("ffprobe", host.module_file);
+  Stamp before = stamp_of(proxy);
   double pf = vfps(ffprobe, proxy);
   if (std::fabs(pf - f) < kRateTolerance) return ox::JsonObject{{"fixed", 0}};
   double k = ox::float_divide(pf, f);
@@ -94,7 +114,6 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   if (total == 0) total = 1;
   std::vector<std::string> audio_args = audio_part(audio, sr, k);
 
-  remove_leftovers(proxy);
   remove_old_work_file(proxy + ".fix.mp4");
   // Created exclusively, then written by ffmpeg over its empty content; it
   // goes on every way out of the repair.
@@ -114,10 +133,10 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   if (!(ox::file_size(tmp.path()) > 0 && std::fabs(vfps(ffprobe, tmp.path()) - f) < kRateTolerance))
     throw ox::Error::runtime("bad output");
 
-  std::string bd = bdir && !bdir->empty() ? *bdir : ox::path_dirname(proxy) + "_backup";
   ox::makedirs(bd);
-  std::string bak = ox::path_join(bd, ox::path_basename(proxy));
-  remove_leftovers(bak);
+  // Another run that replaced the proxy meanwhile must not have its result
+  // taken for the original in the backup.
+  if (stamp_of(proxy) != before) throw ox::Error::runtime("proxy changed during the repair");
   copy_file(proxy, bak);
 
   put(tmp.path(), proxy, host.pause);
@@ -131,9 +150,9 @@ ox::Json probe(const std::string& path, const Host& host) {
 }
 
 ox::Json restore(const std::string& proxy, const std::string& bak, const Host& host) {
+  remove_leftovers(proxy);
   if (!ox::exists(bak)) throw ox::Error::runtime("backup missing");
   ox::InputFile{bak};  // anything but a regular file is refused before the proxy is touched
-  remove_leftovers(proxy);
   put(bak, proxy, host.pause);
   host.settled();
   try {
