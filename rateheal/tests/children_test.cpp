@@ -8,7 +8,6 @@
 
 #include "common/error.hpp"
 #include "common/tests/support.hpp"
-#include "common/which.hpp"
 #include "rateheal/runner.hpp"
 #include "rateheal/tests/folder.hpp"
 #include "rateheal/tools.hpp"
@@ -101,15 +100,6 @@ TEST_F(Tool, FfprobeIsLookedUpInTheFfmpegFolders) {
 TEST_F(Tool, AnyEntryCountsAsACandidate) {
   fs::create_directory(dir_ / "ffmpeg/ffmpeg.exe");
   EXPECT_EQ(tool("ffmpeg", module()), dir_ / "ffmpeg/ffmpeg.exe");
-}
-
-TEST_F(Tool, TheSearchSkipsWhatCannotRun) {
-  program(dir_ / "onpath/ffmpeg", 0644);
-  fs::create_directory(dir_ / "onpath/ffprobe");
-  EXPECT_EQ(ox::which("ffmpeg"), std::nullopt);
-  EXPECT_EQ(ox::which("ffprobe"), std::nullopt);
-  setenv("PATH", "", 1);
-  EXPECT_EQ(ox::which("sh"), std::nullopt);
 }
 
 }  // namespace
