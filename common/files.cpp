@@ -8,6 +8,7 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "common/wintext.hpp"
@@ -139,6 +140,16 @@ void write_synced(const std::string& path, std::string_view data) {
   if (!CloseHandle(h)) throw last_error(path);
 }
 
+std::int64_t file_size(const std::string& p) {
+  struct _stat64 st;
+  if (_wstat64(utf8_to_wide(p).c_str(), &st) != 0) throw Error::os(errno, p);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void remove_file(const std::string& p) {
+  if (!DeleteFileW(utf8_to_wide(p).c_str())) throw last_error(p);
+}
+
 void replace_file(const std::string& from, const std::string& to) {
   if (!MoveFileExW(utf8_to_wide(from).c_str(), utf8_to_wide(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     throw Error::os_pair(errno_of_win32(GetLastError()), from, to);
@@ -180,6 +191,16 @@ void write_synced(const std::string& path, std::string_view data) {
   }
   if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) throw Error::os(errno, path);
+}
+
+std::int64_t file_size(const std::string& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) throw Error::os(errno, p);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void remove_file(const std::string& p) {
+  if (::unlink(p.c_str()) != 0) throw Error::os(errno, p);
 }
 
 void replace_file(const std::string& from, const std::string& to) {

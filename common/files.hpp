@@ -3,6 +3,7 @@
 // and a reader that opens regular files only. Paths are UTF-8 text (wide
 // paths on Windows). Writing a file whole is common/replace.hpp's concern.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +24,12 @@ bool exists(const std::string& p);
 // os.makedirs(p, exist_ok=exist_ok): the missing parents, then `p` itself.
 // The error is that of the failing mkdir, naming the folder it made.
 void makedirs(const std::string& p, bool exist_ok = true);
+
+// os.path.getsize(p), links followed.
+std::int64_t file_size(const std::string& p);
+
+// os.remove(p): a file or link, never a folder.
+void remove_file(const std::string& p);
 
 // os.replace(from, to): moves `from` over `to` in one step. Its OSError names
 // both paths, as the host's does.

@@ -13,6 +13,15 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // tell.
 std::string program_file(const std::vector<std::string>& args);
 
+// A write to a closed pipe fails with EPIPE, as in the host, instead of
+// ending the program (SIGPIPE is ignored on POSIX).
+void report_closed_pipes();
+
+// For a program whose work is done and whose report alone remains: from now
+// on an interrupt or termination no longer ends it, so that what it did is
+// reported whole.
+void ignore_interrupts();
+
 // Ends the program the way an interrupted host does: its live children are
 // killed and its registered temporaries removed (common/interrupt.hpp),
 // "KeyboardInterrupt" goes to standard error, then the end by SIGINT (the

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "common/error.hpp"
@@ -175,6 +176,41 @@ void remove_quietly(const std::wstring& path) {
 std::wstring native_text(const std::string& path) { return utf8_to_wide(path); }
 
 }  // namespace
+
+bool held_open(const std::string& target) {
+  HANDLE h = CreateFileW(utf8_to_wide(target).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    CloseHandle(h);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+void overwrite_from(const std::string& target, const std::string& source) {
+  InputFile in(source);
+  struct Out {
+    HANDLE h;
+    ~Out() {
+      if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+  } out{CreateFileW(utf8_to_wide(target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (out.h == INVALID_HANDLE_VALUE) throw last_error(target);
+  std::vector<char> buf(1 << 20);
+  while (std::size_t n = in.read(buf.data(), buf.size())) {
+    throw_if_interrupted();
+    for (std::size_t done = 0; done < n;) {
+      DWORD written = 0;
+      if (!WriteFile(out.h, buf.data() + done, static_cast<DWORD>(n - done), &written, nullptr))
+        throw last_error(target);
+      done += written;
+    }
+  }
+  if (!FlushFileBuffers(out.h)) throw last_error(target);
+  HANDLE h = std::exchange(out.h, INVALID_HANDLE_VALUE);
+  if (!CloseHandle(h)) throw last_error(target);
+}
 #else
 NewFile::NewFile(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -219,6 +255,31 @@ void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 std::string native_text(const std::string& path) { return path; }
 
 }  // namespace
+
+bool held_open(const std::string&) { return false; }
+
+void overwrite_from(const std::string& target, const std::string& source) {
+  InputFile in(source);
+  struct Out {
+    int fd;
+    ~Out() {
+      if (fd >= 0) ::close(fd);
+    }
+  } out{::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)};
+  if (out.fd < 0) throw Error::os(errno, target);
+  std::vector<char> buf(1 << 20);
+  while (std::size_t n = in.read(buf.data(), buf.size())) {
+    throw_if_interrupted();
+    for (std::size_t done = 0; done < n;) {
+      ssize_t written = ::write(out.fd, buf.data() + done, n - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) throw Error::os(errno, target);
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  if (::fsync(out.fd) != 0) throw Error::os(errno, target);
+  if (::close(std::exchange(out.fd, -1)) != 0) throw Error::os(errno, target);
+}
 #endif
 
 TempFile::TempFile(const std::string& target, std::string_view tag)

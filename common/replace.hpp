@@ -90,6 +90,17 @@ void replace_whole(const std::string& target, std::string_view data, const Repla
 // streamed, never held in memory at once.
 void replace_whole_from(const std::string& target, const std::string& source, const ReplaceOptions& options = {});
 
+// True when another program holds `target` open so that it cannot be
+// replaced or moved: on Windows, opened without sharing deletion. Never on
+// POSIX, where an open file is replaced like any other.
+bool held_open(const std::string& target);
+
+// Copies the bytes of the regular file `source` over the existing `target` in
+// place (truncated, then written and synced), for a target that held_open()
+// says cannot be replaced whole. A kill can leave it torn: callers keep a
+// whole copy of its content beside it.
+void overwrite_from(const std::string& target, const std::string& source);
+
 // replace_whole(path, data) with `tmp_suffix` as the temporary's tag. A
 // regular file at path + tmp_suffix, where earlier runs kept their temporary,
 // is removed after.

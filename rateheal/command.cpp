@@ -40,6 +40,7 @@ int command(const std::vector<std::string>& argv, const Host& host,
     write_output_line(ox::json_dump(dispatch(argv, host)));
     return 0;
   } catch (const ox::Error& e) {
+    if (e.kind() == ox::ErrorKind::KeyboardInterrupt) throw;
     host.write_error_line(e.text());
     return 1;
   }

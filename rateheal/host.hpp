@@ -13,6 +13,9 @@ struct Host {
   std::function<void(const std::string& line)> write_error_line;
   // Sleeps; may end early by throwing when the run is interrupted.
   std::function<void(double seconds)> pause;
+  // Called once the target is replaced: what remains is the report, which
+  // an interruption of a program should no longer cut off.
+  std::function<void()> settled = [] {};
 };
 
 }  // namespace rateheal

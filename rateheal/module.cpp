@@ -9,6 +9,7 @@
 #include "bind/streams.hpp"
 #include "bind/values.hpp"
 #include "common/hostops.hpp"
+#include "common/interrupt.hpp"
 #include "common/process.hpp"
 #include "rateheal/command.hpp"
 #include "rateheal/framerate.hpp"
@@ -31,6 +32,29 @@ void host_pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   py::gil_scoped_acquire gil;
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// Consulted while a child is waited for: a signal the host has received
+// (Ctrl+C) ends the child and the call at once.
+bool host_signalled() {
+  py::gil_scoped_acquire gil;
+  if (PyErr_CheckSignals() == 0) return false;
+  PyErr_Clear();  // raised again as KeyboardInterrupt once the call has unwound
+  return true;
+}
+
+// work() with the GIL released and the host's signals consulted while it
+// waits on children; an interruption comes back as KeyboardInterrupt and is
+// then cleared, so that later calls run normally.
+template <class Work>
+auto interruptible(Work&& work) {
+  ox::set_interrupt_poll(host_signalled);
+  struct Clear {
+    ~Clear() { ox::clear_interrupt(); }
+  } clear;
+  auto result = ox::bind::unlocked(std::forward<Work>(work));
+  ox::throw_if_interrupted();
+  return result;
 }
 
 // The host as seen from the module: its __file__ read at the time of the call.
@@ -72,12 +96,7 @@ OX_MODULE(rateheal, m) {
           argv.push_back(to_path(args));
         else
           for (py::handle a : args) argv.push_back(to_path(a));
-        std::string out;
-        {
-          py::gil_scoped_release release;
-          out = rateheal::run(argv);
-        }
-        return py::str(out);
+        return py::str(interruptible([&] { return rateheal::run(argv); }));
       },
       py::arg("args"));
 
@@ -88,8 +107,7 @@ OX_MODULE(rateheal, m) {
       "vfps",
       [](py::object ffprobe, py::object p) {
         std::string tool = to_path(ffprobe), path = to_path(p);
-        py::gil_scoped_release release;
-        return rateheal::vfps(tool, path);
+        return interruptible([&] { return rateheal::vfps(tool, path); });
       },
       py::arg("ffprobe"), py::arg("p"));
 
@@ -112,7 +130,7 @@ OX_MODULE(rateheal, m) {
         std::optional<std::string> folder;
         if (ox::bind::truth(bdir)) folder = to_path(bdir);
         rateheal::Host host = host_of(self);
-        return ox::bind::to_py(ox::bind::unlocked([&] { return rateheal::fix(path, fps, with_audio, folder, host); }));
+        return ox::bind::to_py(interruptible([&] { return rateheal::fix(path, fps, with_audio, folder, host); }));
       },
       py::arg("proxy"), py::arg("f"), py::arg("audio"), py::arg("bdir") = py::none());
 
@@ -121,7 +139,7 @@ OX_MODULE(rateheal, m) {
       [self](py::object path) {
         std::string p = to_path(path);
         rateheal::Host host = host_of(self);
-        return ox::bind::to_py(ox::bind::unlocked([&] { return rateheal::probe(p, host); }));
+        return ox::bind::to_py(interruptible([&] { return rateheal::probe(p, host); }));
       },
       py::arg("path"));
 
@@ -140,8 +158,8 @@ OX_MODULE(rateheal, m) {
     rateheal::Host host = host_of(self);
     int status;
     try {
-      py::gil_scoped_release release;
-      status = rateheal::command(argv, host, [](const std::string& line) { write_line("stdout", line); });
+      status = interruptible(
+          [&] { return rateheal::command(argv, host, [](const std::string& line) { write_line("stdout", line); }); });
     } catch (py::error_already_set& e) {
       // Ordinary host errors (a stream that cannot be written) end the
       // program like the others; interruptions go on.

@@ -1,32 +1,69 @@
 #include "rateheal/put.hpp"
 
 #include <exception>
+#include <filesystem>
 
 #include "common/error.hpp"
-#include "rateheal/fileops.hpp"
+#include "common/files.hpp"
+#include "common/pytext.hpp"
+#include "common/replace.hpp"
+#include "rateheal/leftovers.hpp"
 
 namespace rateheal {
+
+namespace {
+
+// shutil.copyfile's refusal of a copy onto the file itself.
+void require_distinct(const std::string& src, const std::string& dst) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(ox::fs_path(src), ox::fs_path(dst), ec))
+    throw ox::Error::os(0, ox::str_repr(src) + " and " + ox::str_repr(dst) + " are the same file", std::nullopt);
+}
+
+// One attempt of put. A target that the editor holds open so that it cannot
+// be replaced is written in place, as it alone allows; the source, or the
+// backup made before, stays whole beside it.
+void copy_over(const std::string& src, const std::string& dst) {
+  if (!ox::held_open(dst)) return copy_file(src, dst);
+  require_distinct(src, dst);
+  ox::overwrite_from(dst, src);
+}
+
+}  // namespace
+
+void copy_file(const std::string& src, const std::string& dst) { copy_file(src, dst, dst); }
+
+void copy_file(const std::string& src, const std::string& dst, const std::string& model) {
+  require_distinct(src, dst);
+  ox::TempFile temp(dst, copy_tag());
+  temp.file().write_from(src);
+  temp.file().take_mode_of(model);
+  temp.commit(/*keep_mode=*/true);
+}
 
 void put(const std::string& src, const std::string& dst, const std::function<void(double)>& pause) {
   for (int attempt = 0; attempt < kPutAttempts; ++attempt) {
     try {
-      copy_bytes(src, dst);
+      copy_over(src, dst);
       return;
     } catch (const ox::Error& e) {
       if (e.kind() != ox::ErrorKind::OSError) throw;
     }
     pause(kPutPause);
   }
-  // A target held open against writing may still be renamed.
+  // A target held open against replacing may still be renamed.
   std::string old = dst + ".old";
-  rename_replace(dst, old);
+  ox::replace_file(dst, old);
   try {
-    copy_bytes(src, dst);
+    copy_file(src, dst, old);
   } catch (const std::exception&) {
-    rename_replace(old, dst);
+    ox::replace_file(old, dst);
     throw;
   }
-  try_remove_file(old);
+  try {
+    ox::remove_file(old);
+  } catch (const ox::Error&) {
+  }
 }
 
 }  // namespace rateheal

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/files.hpp"
 #include "common/hostops.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
-#include "rateheal/fileops.hpp"
+#include "common/replace.hpp"
 #include "rateheal/framerate.hpp"
+#include "rateheal/leftovers.hpp"
 #include "rateheal/progress.hpp"
 #include "rateheal/put.hpp"
 #include "rateheal/runner.hpp"
@@ -24,12 +27,6 @@ namespace {
 
 constexpr double kPollPause = 0.2;       // seconds between looks at the running ffmpeg
 constexpr double kEncodingShare = 0.9;   // progress held below this until the replacement
-
-// Deletes the temporary output on every way out of the repair.
-struct TempOutput {
-  std::string path;
-  ~TempOutput() { try_remove_file(path); }
-};
 
 std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
   return std::string(ox::strip_ws(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
@@ -47,7 +44,7 @@ std::vector<std::string> audio_part(bool audio, const std::string& sr, double k)
 
 std::int64_t size_or_zero(const std::string& p) {
   try {
-    return file_size(p);
+    return ox::file_size(p);
   } catch (const ox::Error&) {
     return 0;
   }
@@ -75,22 +72,53 @@ std::pair<int, std::string> retime(const std::vector<std::string>& command, cons
   return {*status, child.err()};
 }
 
+// Earlier versions wrote ffmpeg's output to this fixed name; a file that a
+// killed one left there goes (a link or folder there is not theirs).
+void remove_old_work_file(const std::string& path) {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ox::fs_path(path), ignored)))
+    std::filesystem::remove(ox::fs_path(path), ignored);
+}
+
+// What tells one content of a file from the next: its size and time.
+struct Stamp {
+  std::int64_t size = -1;
+  std::filesystem::file_time_type time{};
+  bool operator==(const Stamp&) const = default;
+};
+
+Stamp stamp_of(const std::string& path) {
+  std::error_code ec;
+  auto time = std::filesystem::last_write_time(ox::fs_path(path), ec);
+  if (ec) return {};
+  return {size_or_zero(path), time};
+}
+
 }  // namespace
 
 ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional<std::string>& bdir,
              const Host& host) {
+  std::string bd = bdir && !bdir->empty() ? *bdir : ox::path_dirname(proxy) + "_backup";
+  std::string bak = ox::path_join(bd, ox::path_basename(proxy));
+  // What killed runs on this proxy left goes first, whatever this run does.
+  remove_leftovers(proxy);
+  remove_leftovers(bak);
   std::string ffmpeg = tool("ffmpeg", host.module_file);
   std::string ffprobe = tool("ffprobe", host.module_file);
+  Stamp before = stamp_of(proxy);
   double pf = vfps(ffprobe, proxy);
   if (std::fabs(pf - f) < kRateTolerance) return ox::JsonObject{{"fixed", 0}};
   double k = ox::float_divide(pf, f);
   std::string sr = sample_rate(ffprobe, proxy);
-  std::int64_t total = file_size(proxy);
+  std::int64_t total = ox::file_size(proxy);
   if (total == 0) total = 1;
   std::vector<std::string> audio_args = audio_part(audio, sr, k);
 
-  TempOutput tmp{proxy + ".fix.mp4"};
-  if (exists(tmp.path)) remove_file(tmp.path);
+  remove_old_work_file(proxy + ".fix.mp4");
+  // Created exclusively, then written by ffmpeg over its empty content; it
+  // goes on every way out of the repair.
+  ox::TempFile tmp(proxy, work_tag());
+  tmp.file().close();
   // The proxy is opened twice: the scaled first input gives the video, the
   // unscaled second one its audio, if any.
   std::vector<std::string> command = {ffmpeg, "-y", "-nostdin", "-threads", "1", "-v", "error",
@@ -98,19 +126,21 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
                                       "-i", ox::media_arg(proxy),
                                       "-map", "0:v", "-map", "1:a?", "-c:v", "copy"};
   command.insert(command.end(), audio_args.begin(), audio_args.end());
-  command.insert(command.end(), {"-f", "mp4", ox::media_arg(tmp.path)});
+  command.insert(command.end(), {"-f", "mp4", ox::media_arg(tmp.path())});
 
-  auto [status, err] = retime(command, tmp.path, total, host);
+  auto [status, err] = retime(command, tmp.path(), total, host);
   if (status != 0) throw ox::Error::runtime(last_line(ox::utf8_replace(err)).value_or("ffmpeg failed"));
-  if (!(file_size(tmp.path) > 0 && std::fabs(vfps(ffprobe, tmp.path) - f) < kRateTolerance))
+  if (!(ox::file_size(tmp.path()) > 0 && std::fabs(vfps(ffprobe, tmp.path()) - f) < kRateTolerance))
     throw ox::Error::runtime("bad output");
 
-  std::string bd = bdir && !bdir->empty() ? *bdir : ox::path_dirname(proxy) + "_backup";
-  make_dirs(bd);
-  std::string bak = ox::path_join(bd, ox::path_basename(proxy));
-  copy_bytes(proxy, bak);
+  ox::makedirs(bd);
+  // Another run that replaced the proxy meanwhile must not have its result
+  // taken for the original in the backup.
+  if (stamp_of(proxy) != before) throw ox::Error::runtime("proxy changed during the repair");
+  copy_file(proxy, bak);
 
-  put(tmp.path, proxy, host.pause);
+  put(tmp.path(), proxy, host.pause);
+  host.settled();
   prog(host, 1.0);
   return ox::JsonObject{{"fixed", 1}, {"backup", bak}};
 }
@@ -120,9 +150,15 @@ ox::Json probe(const std::string& path, const Host& host) {
 }
 
 ox::Json restore(const std::string& proxy, const std::string& bak, const Host& host) {
-  if (!exists(bak)) throw ox::Error::runtime("backup missing");
+  remove_leftovers(proxy);
+  if (!ox::exists(bak)) throw ox::Error::runtime("backup missing");
+  ox::InputFile{bak};  // anything but a regular file is refused before the proxy is touched
   put(bak, proxy, host.pause);
-  try_remove_file(bak);
+  host.settled();
+  try {
+    ox::remove_file(bak);
+  } catch (const ox::Error&) {
+  }
   return ox::JsonObject{{"restored", 1}};
 }
 

@@ -81,4 +81,17 @@ TEST_F(Files, ExistsAndMakedirsAsTheHost) {
 #endif
 }
 
+TEST_F(Files, SizeAndRemovalAsTheHost) {
+  put("file", "12345");
+  EXPECT_EQ(ox::file_size(at("file")), 5);
+  ox::Error e = error_of([&] { ox::file_size(at("none")); });
+  EXPECT_EQ(e.report(), "FileNotFoundError: [Errno 2] No such file or directory: " + ox::str_repr(at("none")));
+  ox::remove_file(at("file"));
+  EXPECT_FALSE(ox::exists(at("file")));
+  EXPECT_EQ(error_of([&] { ox::remove_file(at("file")); }).class_name(), "FileNotFoundError");
+  fs::create_directory(root_ / "folder");
+  EXPECT_EQ(error_of([&] { ox::remove_file(at("folder")); }).kind(), ox::ErrorKind::OSError);
+  EXPECT_TRUE(fs::is_directory(root_ / "folder"));
+}
+
 }  // namespace

@@ -12,6 +12,12 @@
 #include "common/paths.hpp"
 #include "common/tests/support.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "common/wintext.hpp"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -118,6 +124,27 @@ TEST_F(Replace, NewFileIsNeverMadeThroughALink) {
   EXPECT_EQ(ox::read_file(at("existing")), "kept");
   EXPECT_FALSE(ox::exists(at("nowhere")));
 #endif
+}
+
+TEST_F(Replace, ATargetHeldOpenIsOverwrittenInPlace) {
+  put("source", std::string(3 << 20, 'n'));
+  put("target", "old content");
+  EXPECT_FALSE(ox::held_open(at("target")));
+#ifdef _WIN32
+  // As the editor holds a clip: shared for reading and writing, not deletion.
+  HANDLE editor = CreateFileW(ox::utf8_to_wide(at("target")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(editor, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(ox::held_open(at("target")));
+  EXPECT_EQ(error_of([&] { ox::replace_whole_from(at("target"), at("source")); }).kind(), ox::ErrorKind::OSError);
+#endif
+  ox::overwrite_from(at("target"), at("source"));
+#ifdef _WIN32
+  CloseHandle(editor);
+#endif
+  EXPECT_EQ(ox::read_file(at("target")), std::string(3 << 20, 'n'));
+  EXPECT_EQ(error_of([&] { ox::overwrite_from(at("missing"), at("source")); }).filename(), at("missing"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"source", "target"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@ import json
 import os
 import shutil
 import subprocess
+import time
 
 import pytest
 
@@ -53,6 +54,21 @@ def tools(tmp_path, monkeypatch):
     (base / "ffmpeg").mkdir()
     monkeypatch.setattr(rateheal, "__file__", str(base / "python" / "rateheal.so"))
     return base / "ffmpeg"
+
+
+def running(pid, within=5.0):
+    """Whether process `pid` still runs after `within` seconds; an orphan
+    that has ended may stay a zombie until the system reaps it."""
+    deadline = time.monotonic() + within
+    while True:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                alive = f.read().rsplit(")", 1)[1].split()[0] != "Z"
+        except FileNotFoundError:
+            alive = False
+        if not alive or time.monotonic() > deadline:
+            return alive
+        time.sleep(0.05)
 
 
 def script(path, body):

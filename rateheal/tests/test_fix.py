@@ -174,7 +174,7 @@ def test_a_sample_rate_that_is_no_number(proxies, tools):
     ("printf '\\377' >&2; printf '%250s' | tr ' ' z >&2; exit 1\n", RuntimeError, "^\ufffd" + "z" * 199 + "$"),
     ('for last; do :; done; : > "$last"\n', RuntimeError, "^bad output$"),
     ('for last; do :; done; cp "${10}" "$last"\n', RuntimeError, "^bad output$"),
-    ("exit 0\n", FileNotFoundError, "fix.mp4"),
+    ("exit 0\n", RuntimeError, "^bad output$"),
 ])
 def test_ffmpeg_failures_leave_the_proxy_and_no_backup(proxies, tools, body, error, message):
     script(tools / "ffmpeg.exe", body)

@@ -9,7 +9,7 @@ import time
 import pytest
 
 import rateheal
-from conftest import FFMPEG, FFPROBE, PROGRAM, fps, make_proxy, progress_values, script
+from conftest import FFMPEG, FFPROBE, PROGRAM, fps, make_proxy, progress_values, running, script
 
 
 def program(*args, cwd=None):
@@ -100,7 +100,8 @@ def wait_for(path):
 HANGING_FFMPEG = 'echo $$ > {pid}; for last; do :; done; printf x > "$last"; exec sleep 60\n'
 
 
-def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
+@pytest.mark.parametrize("signum", [signal.SIGINT, signal.SIGTERM])
+def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path, signum):
     pid_file = tmp_path / "pid"
     rateheal_program = installed(tmp_path, "ffmpeg", HANGING_FFMPEG.format(pid=pid_file))
     proxy = make_proxy(tmp_path / "clip.mp4")
@@ -110,12 +111,11 @@ def test_an_interrupt_stops_ffmpeg_and_removes_the_temporary_output(tmp_path):
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     wait_for(pid_file)
     time.sleep(0.3)
-    child.send_signal(signal.SIGINT)
+    child.send_signal(signum)
     out, err = child.communicate(timeout=20)
     assert child.returncode == -signal.SIGINT
     assert out == "" and err.endswith("KeyboardInterrupt\n")
-    with pytest.raises(ProcessLookupError):
-        os.kill(int(pid_file.read_text()), 0)
+    assert not running(int(pid_file.read_text()))
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
     assert open(proxy, "rb").read() == before
 
@@ -133,8 +133,7 @@ def test_a_closed_error_pipe_stops_ffmpeg_and_removes_the_temporary_output(tmp_p
     child.stderr.close()
     assert child.stdout.read() == b""
     assert child.wait(timeout=20) == 1
-    with pytest.raises(ProcessLookupError):
-        os.kill(int(pid_file.read_text()), 0)
+    assert not running(int(pid_file.read_text()))
     assert sorted(os.listdir(tmp_path)) == ["clip.mp4", "install", "pid"]
     assert open(proxy, "rb").read() == before
 
@@ -161,3 +160,27 @@ def test_main_of_the_module_reads_the_hosts_arguments(tmp_path, monkeypatch, cap
         rateheal.main()
     assert info.value.code == 1
     assert capsys.readouterr() == ("", "could not convert string to float: 'abc'\n")
+
+
+def test_a_termination_once_the_proxy_is_replaced_still_reports_the_repair(tmp_path):
+    proxy = make_proxy(tmp_path / "clip.mp4", audio=False)
+    # A full output pipe holds the result line until the termination came.
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    filler = 0
+    try:
+        while True:
+            filler += os.write(write_end, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(write_end, True)
+    child = subprocess.Popen([PROGRAM, "fix", proxy, "23.976"], stdout=write_end, stderr=subprocess.PIPE, text=True)
+    os.close(write_end)
+    while child.stderr.readline() != '{"progress": 1.0}\n':
+        pass
+    child.send_signal(signal.SIGTERM)
+    with os.fdopen(read_end, "rb") as out:
+        text = out.read()[filler:].decode()
+    assert child.wait(timeout=20) == 0
+    assert json.loads(text) == {"fixed": 1, "backup": str(tmp_path.parent / (tmp_path.name + "_backup") / "clip.mp4")}
+    assert abs(fps(proxy) - 23.976) < 0.01
