@@ -58,5 +58,5 @@ function(ox_pytest name dir)
   add_test(NAME ${name}.python
     COMMAND ${Python_EXECUTABLE} -m pytest -q -p no:cacheprovider ${dir})
   set_tests_properties(${name}.python PROPERTIES
-    ENVIRONMENT "PYTHONPATH=${OX_PYTHON_DIR}:${CMAKE_SOURCE_DIR}/platform/tests;OX_BIN_DIR=${OX_BIN_DIR};OX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
+    ENVIRONMENT "PYTHONPATH=${OX_PYTHON_DIR}:${CMAKE_SOURCE_DIR}/platform/tests:${CMAKE_SOURCE_DIR}/tools/pytest;OX_BIN_DIR=${OX_BIN_DIR};OX_SOURCE_DIR=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
 endfunction()
