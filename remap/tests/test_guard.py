@@ -63,7 +63,8 @@ def test_write_gz_failed_rename_keeps_dst_and_removes_the_part(tmp_path):
 @pytest.mark.parametrize("delay", [0.0, 0.03, 0.1])
 def test_an_interrupt_of_the_host_during_writes_leaves_no_temporary(tmp_path, delay):
     dst = tmp_path / "out.prproj"
-    code = ("import remap, sys\n"
+    code = ("import remap, signal\n"
+            "signal.signal(signal.SIGINT, signal.default_int_handler)\n"  # even where SIGINT came ignored
             "data = bytes(range(256)) * 40000\n"
             "print(flush=True)\n"
             f"while True: remap.write_gz({str(dst)!r}, data)\n")
@@ -71,7 +72,7 @@ def test_an_interrupt_of_the_host_during_writes_leaves_no_temporary(tmp_path, de
     child.stdout.readline()
     time.sleep(delay)
     child.send_signal(signal.SIGINT)
-    err = child.communicate()[1]
+    err = child.communicate(timeout=60)[1]
     assert err.rstrip().endswith(b"KeyboardInterrupt")
     assert os.listdir(tmp_path) in ([], ["out.prproj"])
     if dst.exists():
