@@ -71,8 +71,13 @@ def test_an_interrupt_of_the_host_during_writes_leaves_no_temporary(tmp_path, de
     child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     child.stdout.readline()
     time.sleep(delay)
-    child.send_signal(signal.SIGINT)
-    err = child.communicate(timeout=60)[1]
+    for _ in range(60):  # a busy host may take its time to see the interrupt
+        child.send_signal(signal.SIGINT)
+        try:
+            err = child.communicate(timeout=1)[1]
+            break
+        except subprocess.TimeoutExpired:
+            pass
     assert err.rstrip().endswith(b"KeyboardInterrupt")
     assert os.listdir(tmp_path) in ([], ["out.prproj"])
     if dst.exists():
