@@ -52,6 +52,7 @@ Slots<NativePath>& temporaries() {
 }
 
 std::atomic<bool> flagged{false};
+std::atomic<bool> defer_at_commit{false}, committing{false};
 std::atomic<InterruptPoll> poll_function{nullptr};
 
 void kill_child(NativeChild child) {
@@ -62,9 +63,13 @@ void kill_child(NativeChild child) {
 #endif
 }
 
+// Whether a program's interrupt handling only flags the interrupt now.
+bool deferring() { return defer_at_commit && committing; }
+
 #ifdef _WIN32
 BOOL WINAPI on_console_event(DWORD) {
   interrupt();
+  if (deferring()) return TRUE;
   remove_registered_temporaries();
   const char report[] = "KeyboardInterrupt\n";
   DWORD n = 0;
@@ -75,7 +80,12 @@ BOOL WINAPI on_console_event(DWORD) {
 }
 #else
 // A termination is an interrupt too: the same clean-up and the same ending.
-void on_signal(int) { end_interrupted(); }
+void on_signal(int) {
+  if (deferring())
+    interrupt();
+  else
+    end_interrupted();
+}
 #endif
 
 }  // namespace
@@ -112,6 +122,10 @@ void handle_interrupts() {
   sigaction(SIGTERM, &action, nullptr);
 #endif
 }
+
+void defer_interrupts_at_commit() { defer_at_commit = true; }
+
+void begin_commit() { committing = true; }
 
 int register_child(NativeChild child) { return children().add(child); }
 void unregister_child(int slot) { children().remove(slot); }

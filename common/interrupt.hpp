@@ -31,6 +31,13 @@ void poll_interrupt();
 // (see common/process.hpp).
 void handle_interrupts();
 
+// For a program whose run ends by committing a file (TempFile::commit in
+// common/replace.hpp) and reporting it: once a commit has begun, the handling
+// of handle_interrupts() only flags an interrupt. The commit then either
+// honours it before the rename (Error::interrupted(), the target as it was)
+// or is done, and the program reports what it did.
+void defer_interrupts_at_commit();
+
 // The process-wide registry behind this, used by the child runner and the
 // temporary files (common/replace.hpp). A registration returns a slot, -1
 // when all are taken (the entry then is not reached by an interruption).
@@ -50,5 +57,7 @@ int register_temporary(NativePath path);
 void unregister_temporary(int slot);
 // Removes every registered temporary. Async-signal-safe.
 void remove_registered_temporaries();
+// Called by a commit before its last look at the interrupt flag.
+void begin_commit();
 
 }  // namespace ox

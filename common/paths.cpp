@@ -233,4 +233,15 @@ std::string env_get(const char* name, bool* set) {
 #endif
 }
 
+void env_set(const char* name, const std::string* value) {
+#ifdef _WIN32
+  _wputenv_s(utf8_to_wide(name).c_str(), value ? utf8_to_wide(*value).c_str() : L"");
+#else
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+#endif
+}
+
 }  // namespace ox

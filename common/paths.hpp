@@ -51,5 +51,8 @@ std::string program_name(std::string_view stem);
 
 // os.environ.get(name): nullopt-free form, empty when unset; `set` tells which.
 std::string env_get(const char* name, bool* set = nullptr);
+// Sets the variable to `value`, or removes it when `value` is null (on
+// Windows an empty value removes it too, as the C runtime does).
+void env_set(const char* name, const std::string* value);
 
 }  // namespace ox

@@ -63,8 +63,8 @@ std::unique_ptr<NewFile> create_beside(const std::string& target, std::string_vi
 // After a rename the folder's entry must reach the disk too. File systems
 // that cannot sync a folder say EINVAL; the rename stands then as it is.
 void sync_folder_of(const std::string& path) {
-  std::string dir = path_dirname(path);
-  if (dir.empty()) dir = ".";
+  const std::string named = path_dirname(path);
+  const std::string dir = named.empty() ? std::string(".") : named;
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw Error::os(errno, dir);
   int err = ::fsync(fd) != 0 && errno != EINVAL ? errno : 0;
@@ -127,8 +127,26 @@ void NewFile::take_mode_of(const std::string& model) {
   if (a != INVALID_FILE_ATTRIBUTES) attributes_ = only_or_normal(a & kKeptAttributes);
 }
 
+void NewFile::take_times_of(const std::string& model) {
+  HANDLE h = CreateFileW(utf8_to_wide(model).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw last_error(model);
+  FILETIME access{}, write{};
+  BOOL ok = GetFileTime(h, nullptr, &access, &write);
+  CloseHandle(h);
+  if (!ok) throw last_error(model);
+  times_[0] = {access.dwLowDateTime, access.dwHighDateTime};
+  times_[1] = {write.dwLowDateTime, write.dwHighDateTime};
+  times_given_ = true;
+}
+
 void NewFile::close() {
   if (handle_ == INVALID_HANDLE_VALUE) return;
+  if (times_given_) {
+    const FILETIME access{times_[0].low, times_[0].high}, write{times_[1].low, times_[1].high};
+    if (!SetFileTime(handle_, nullptr, &access, &write)) throw last_error(path_);
+  }
   BOOL ok = CloseHandle(handle_);
   handle_ = INVALID_HANDLE_VALUE;
   if (!ok) throw last_error(path_);
@@ -148,11 +166,11 @@ bool busy_for_a_moment(DWORD code, const std::wstring& target) {
   return a == INVALID_FILE_ATTRIBUTES || !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
 }
 
-void move_over(const std::string& from, const std::string& to, bool keep_mode) {
+void move_over(const std::string& from, const std::string& to, bool mode_given) {
   std::wstring source = utf8_to_wide(from), target = utf8_to_wide(to);
-  // A read-only target refuses the move: it is made writable for the move
-  // only, the new content bringing its read-only attribute along.
-  DWORD old = keep_mode ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
+  // A read-only target refuses the move: when the new content brings its own
+  // attributes, the target is made writable for the move only.
+  DWORD old = mode_given ? GetFileAttributesW(target.c_str()) : INVALID_FILE_ATTRIBUTES;
   bool unlocked = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) &&
                   !(old & FILE_ATTRIBUTE_DIRECTORY) &&
                   SetFileAttributesW(target.c_str(), only_or_normal(old & kKeptAttributes & ~FILE_ATTRIBUTE_READONLY));
@@ -239,8 +257,21 @@ void NewFile::take_mode_of(const std::string& model) {
   if (::stat(model.c_str(), &st) == 0 && ::fchmod(fd_, st.st_mode & 07777) != 0) throw Error::os(errno, path_);
 }
 
+void NewFile::take_times_of(const std::string& model) {
+  struct stat st;
+  if (::stat(model.c_str(), &st) != 0) throw Error::os(errno, model);
+  times_[0] = {st.st_atim.tv_sec, st.st_atim.tv_nsec};
+  times_[1] = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+  times_given_ = true;
+}
+
 void NewFile::close() {
   if (fd_ < 0) return;
+  if (times_given_) {
+    const timespec times[2] = {{static_cast<time_t>(times_[0].sec), static_cast<long>(times_[0].nsec)},
+                               {static_cast<time_t>(times_[1].sec), static_cast<long>(times_[1].nsec)}};
+    if (::futimens(fd_, times) != 0) throw Error::os(errno, path_);
+  }
   int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0 && errno != EINTR) throw Error::os(errno, path_);
@@ -295,12 +326,18 @@ TempFile::~TempFile() {
   unregister_temporary(slot_);
 }
 
+void TempFile::take_mode_of(const std::string& model) {
+  file_->take_mode_of(model);
+  mode_given_ = true;
+}
+
 void TempFile::commit(bool keep_mode) {
-  if (keep_mode) file_->take_mode_of(target_);
+  if (keep_mode) take_mode_of(target_);
   file_->sync();
   file_->close();
+  begin_commit();
   throw_if_interrupted();
-  move_over(file_->path(), target_, keep_mode);
+  move_over(file_->path(), target_, mode_given_);
   committed_ = true;
 #ifndef _WIN32
   sync_folder_of(target_);
@@ -317,6 +354,14 @@ void replace_whole_from(const std::string& target, const std::string& source, co
   TempFile temp(target, options.tag);
   temp.file().write_from(source);
   temp.commit(options.keep_mode);
+}
+
+void copy_whole(const std::string& source, const std::string& target, std::string_view tag) {
+  TempFile temp(target, tag);
+  temp.file().take_times_of(source);  // before the read moves the access time
+  temp.file().write_from(source);
+  temp.take_mode_of(source);
+  temp.commit();
 }
 
 void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix) {

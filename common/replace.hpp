@@ -33,6 +33,9 @@ class NewFile {
   // Gives the file the permission bits (on Windows the attributes) of
   // `model`, when that exists.
   void take_mode_of(const std::string& model);
+  // Gives the file, when it is closed, the access and modification times
+  // that `model` has now.
+  void take_times_of(const std::string& model);
   // Closes the file, reporting a failure; later calls do nothing.
   void close();
   const std::string& path() const { return path_; }
@@ -42,9 +45,12 @@ class NewFile {
 #ifdef _WIN32
   void* handle_;
   unsigned long attributes_ = 0;  // set on close, when a model gave them
+  struct { unsigned long low, high; } times_[2]{};  // access, write; set on close when given
 #else
   int fd_;
+  struct { long long sec, nsec; } times_[2]{};  // access, modification; set on close when given
 #endif
+  bool times_given_ = false;
 };
 
 // A NewFile beside `target` named "<target><tag>-XXXXXX", the six characters
@@ -62,6 +68,10 @@ class TempFile {
   const std::string& path() const { return file_->path(); }
   const std::string& target() const { return target_; }
 
+  // The file takes the mode (attributes) of `model` instead of the target's;
+  // a read-only target is then replaced as well.
+  void take_mode_of(const std::string& model);
+
   // Syncs and closes the file, gives it the target's mode when asked (so a
   // read-only target stays read-only), and renames it over the target (on
   // POSIX the folder is synced after). The rename's OSError names both
@@ -77,6 +87,7 @@ class TempFile {
   NativeText native_;  // registered with the interrupt handling
   int slot_ = -1;
   bool committed_ = false;
+  bool mode_given_ = false;
 };
 
 struct ReplaceOptions {
@@ -100,6 +111,12 @@ bool held_open(const std::string& target);
 // says cannot be replaced whole. A kill can leave it torn: callers keep a
 // whole copy of its content beside it.
 void overwrite_from(const std::string& target, const std::string& source);
+
+// shutil.copy2(source, target) made whole: the bytes, the mode (attributes)
+// and the access and modification times of the regular file `source`
+// replace `target` in one step, even a read-only one. A link at `target` is
+// replaced, never written through.
+void copy_whole(const std::string& source, const std::string& target, std::string_view tag = ".part");
 
 // replace_whole(path, data) with `tmp_suffix` as the temporary's tag. A
 // regular file at path + tmp_suffix, where earlier runs kept their temporary,

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "common/error.hpp"
-#include "common/files.hpp"
+#include "common/folders.hpp"
 #include "common/json.hpp"
 #include "common/paths.hpp"
+#include "common/replace.hpp"
 #include "registrymend/fileops.hpp"
 #include "registrymend/probes.hpp"
 #include "registrymend/registry.hpp"
@@ -28,15 +29,13 @@ std::optional<std::string> system_copy(const Locations& at) {
   return std::nullopt;
 }
 
-// Backup, then the new document through the temp file; false on an OSError,
-// which leaves the registry as it was.
+// The backup, then the new document, each replacing its file whole through a
+// temporary file of its own beside it; false on an OSError, which leaves the
+// registry and the earlier backup as they were.
 bool rewrite(const std::string& registry, const ox::Json& document) {
   try {
-    copy_with_times(registry, registry + kBackupSuffix);
-    // A failed rename leaves the temporary beside the registry, which stays as it was.
-    const std::string tmp = registry + kTempSuffix;
-    ox::write_synced(tmp, ox::json_dump_compact(document));
-    ox::replace_file(tmp, registry);
+    ox::copy_whole(registry, registry + kBackupSuffix, kTempSuffix);
+    ox::atomic_write(registry, ox::json_dump_compact(document), kTempSuffix);
     return true;
   } catch (const ox::Error& e) {
     if (e.kind() != ox::ErrorKind::OSError) throw;
@@ -58,8 +57,8 @@ std::int64_t remove_user_copies(const std::string& user_root, const std::string&
   std::int64_t handled = 0;
   for (const std::string& name : names) {
     std::string copy = ox::path_join(external, name);
-    if (!name.starts_with(kCopyPrefix) || lies_within(system_copy, copy)) continue;
-    remove_tree_quietly(copy);
+    if (!name.starts_with(kCopyPrefix) || ox::lies_within(system_copy, copy)) continue;
+    ox::remove_tree(copy);
     ++handled;  // counted whether or not it could be deleted
   }
   return handled;

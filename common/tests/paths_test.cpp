@@ -8,6 +8,17 @@
 
 namespace {
 
+TEST(Environment, SetAndRemoved) {
+  const std::string value = "x\xc3\xa9y";
+  ox::env_set("OX_PATHS_TEST", &value);
+  bool set = false;
+  EXPECT_EQ(ox::env_get("OX_PATHS_TEST", &set), value);
+  EXPECT_TRUE(set);
+  ox::env_set("OX_PATHS_TEST", nullptr);
+  EXPECT_EQ(ox::env_get("OX_PATHS_TEST", &set), "");
+  EXPECT_FALSE(set);
+}
+
 TEST(Paths, JoinFollowsEachPlatform) {
   struct Case {
     const char *a, *b, *want;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -97,6 +98,33 @@ TEST_F(Replace, CopiesAFileStreamedAndKeepsTheModeWhenAsked) {
 #endif
   EXPECT_EQ(names(), (std::vector<std::string>{"locked", "source", "target"}));
   fs::permissions(root_ / "locked", fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(Replace, WholeCopyCarriesModeAndTimesOverAReadOnlyTarget) {
+  put("from", "registry bytes");
+  put("to", "an older copy, longer than the new one");
+  const auto written = fs::last_write_time(root_ / "from") - std::chrono::hours(30);
+  fs::last_write_time(root_ / "from", written);
+  fs::permissions(root_ / "from", fs::perms::owner_read | fs::perms::group_read);
+  fs::permissions(root_ / "to", fs::perms::owner_read);
+
+  ox::copy_whole(at("from"), at("to"), ".tmp");
+
+  EXPECT_EQ(ox::read_file(at("to")), "registry bytes");
+  EXPECT_EQ(fs::last_write_time(root_ / "to"), written);
+  EXPECT_EQ(fs::status(root_ / "to").permissions(), fs::status(root_ / "from").permissions());
+  EXPECT_EQ(names(), (std::vector<std::string>{"from", "to"}));
+  EXPECT_EQ(error_of([&] { ox::copy_whole(at("missing"), at("to")); }).filename(), at("missing"));
+  EXPECT_EQ(ox::read_file(at("to")), "registry bytes");
+  for (const char* name : {"from", "to"}) fs::permissions(root_ / name, fs::perms::owner_write, fs::perm_options::add);
+#ifndef _WIN32
+  // A link planted at the target is replaced, its own target never written.
+  put("victim", "kept");
+  fs::create_symlink(at("victim"), at("planted"));
+  ox::copy_whole(at("from"), at("planted"));
+  EXPECT_EQ(ox::read_file(at("victim")), "kept");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root_ / "planted")));
+#endif
 }
 
 TEST_F(Replace, AnInterruptedCopyLeavesTheTarget) {

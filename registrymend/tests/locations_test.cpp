@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/error.hpp"
@@ -69,7 +68,6 @@ TEST(PathText, IsTheHostsStrOfTruthyValues) {
   EXPECT_EQ(registrymend::path_text(nullptr), "");
 }
 
-#ifndef _WIN32
 class Environment : public ::testing::Test {
  protected:
   void SetUp() override { save("APPDATA", appdata_); save("CommonProgramFiles", common_); }
@@ -80,36 +78,34 @@ class Environment : public ::testing::Test {
     bool set = false;
     std::string value;
   };
-  static void save(const char* name, Saved& s) {
-    const char* v = std::getenv(name);
-    s = {v != nullptr, v ? v : ""};
-  }
-  static void restore(const char* name, const Saved& s) {
-    if (s.set) setenv(name, s.value.c_str(), 1);
-    else unsetenv(name);
-  }
+  static void save(const char* name, Saved& s) { s.value = ox::env_get(name, &s.set); }
+  static void restore(const char* name, const Saved& s) { ox::env_set(name, s.set ? &s.value : nullptr); }
   Saved appdata_, common_;
 };
 
 TEST_F(Environment, DefaultsFollowTheVariablesAndGivenPathsWin) {
-  unsetenv("APPDATA");
-  unsetenv("CommonProgramFiles");
+  ox::env_set("APPDATA", nullptr);
+  ox::env_set("CommonProgramFiles", nullptr);
   registrymend::Locations d = registrymend::locations();
-  EXPECT_EQ(d.user_info, "Adobe/UXP/PluginsInfo/v1/premierepro.json");
-  EXPECT_EQ(d.user_root, "Adobe/UXP/Plugins");
-  EXPECT_EQ(d.system_info, "C:\\Program Files\\Common Files/Adobe/UXP/PluginsInfo/v1/premierepro.json");
-  EXPECT_EQ(d.system_root, "C:\\Program Files\\Common Files/Adobe/UXP/Plugins");
+  EXPECT_EQ(d.user_info, native("Adobe/UXP/PluginsInfo/v1/premierepro.json"));
+  EXPECT_EQ(d.user_root, native("Adobe/UXP/Plugins"));
+  EXPECT_EQ(d.system_info, "C:\\Program Files\\Common Files" + native("/Adobe/UXP/PluginsInfo/v1/premierepro.json"));
+  EXPECT_EQ(d.system_root, "C:\\Program Files\\Common Files" + native("/Adobe/UXP/Plugins"));
 
-  setenv("APPDATA", "/home/u/", 1);
-  setenv("CommonProgramFiles", "", 1);  // set but empty is not the default
+  const std::string home = native("/home/u/"), empty;
+  ox::env_set("APPDATA", &home);
   registrymend::Locations given;
-  given.user_root = "/given/root";
+  given.user_root = native("/given/root");
   d = registrymend::locations(given);
-  EXPECT_EQ(d.user_info, "/home/u/Adobe/UXP/PluginsInfo/v1/premierepro.json");
-  EXPECT_EQ(d.system_info, "Adobe/UXP/PluginsInfo/v1/premierepro.json");
-  EXPECT_EQ(d.user_root, "/given/root");
-  EXPECT_EQ(d.system_root, "Adobe/UXP/Plugins");
+  EXPECT_EQ(d.user_info, native("/home/u/Adobe/UXP/PluginsInfo/v1/premierepro.json"));
+  EXPECT_EQ(d.user_root, native("/given/root"));
+  // Set but empty is not the default (where the system can hold an empty variable).
+  ox::env_set("CommonProgramFiles", &empty);
+  bool set = false;
+  ox::env_get("CommonProgramFiles", &set);
+  if (set) {
+    EXPECT_EQ(registrymend::locations().system_root, native("Adobe/UXP/Plugins"));
+  }
 }
-#endif
 
 }  // namespace

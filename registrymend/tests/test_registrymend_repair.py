@@ -187,8 +187,9 @@ def test_arguments_override_the_environment(machine, tmp_path, tasklist):
 
 
 @pytest.mark.parametrize("folder_mode, side_files", [
-    # Files may be added, but another user's registry may not be replaced.
-    (0o1777, ["premierepro.json.oxtavel-backup", "premierepro.json.oxtavel-tmp"]),
+    # Files may be added, but another user's registry may not be replaced:
+    # the backup stays, the temporary is removed by its run.
+    (0o1777, ["premierepro.json.oxtavel-backup"]),
     # Nothing may be added: the backup already fails.
     (0o755, []),
 ])

@@ -1,4 +1,9 @@
 import gzip
+import os
+import signal
+import subprocess
+import sys
+import time
 
 import pytest
 
@@ -53,6 +58,30 @@ def test_write_gz_failed_rename_keeps_dst_and_removes_the_part(tmp_path):
         remap.write_gz(str(dst), b"x")
     assert (dst / "inside").read_bytes() == b"keep"
     assert not (tmp_path / "out.part").exists()
+
+
+@pytest.mark.parametrize("delay", [0.0, 0.03, 0.1])
+def test_an_interrupt_of_the_host_during_writes_leaves_no_temporary(tmp_path, delay):
+    dst = tmp_path / "out.prproj"
+    code = ("import remap, signal\n"
+            "signal.signal(signal.SIGINT, signal.default_int_handler)\n"  # even where SIGINT came ignored
+            "data = bytes(range(256)) * 40000\n"
+            "print(flush=True)\n"
+            f"while True: remap.write_gz({str(dst)!r}, data)\n")
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    child.stdout.readline()
+    time.sleep(delay)
+    for _ in range(60):  # a busy host may take its time to see the interrupt
+        child.send_signal(signal.SIGINT)
+        try:
+            err = child.communicate(timeout=1)[1]
+            break
+        except subprocess.TimeoutExpired:
+            pass
+    assert err.rstrip().endswith(b"KeyboardInterrupt")
+    assert os.listdir(tmp_path) in ([], ["out.prproj"])
+    if dst.exists():
+        assert gzip.decompress(dst.read_bytes()) == bytes(range(256)) * 40000
 
 
 def test_module_constants():

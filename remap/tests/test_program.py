@@ -1,12 +1,14 @@
 import gzip
 import json
 import os
+import re
 import signal
 import subprocess
 import time
 
 import pytest
 
+import faults
 import remap
 from sample_project import CLIP, FRAME, write_project
 
@@ -110,19 +112,95 @@ def wait_for_interrupt_handler(pid):
     pytest.fail("the program never set up its interrupt handler")
 
 
+def big_request(tmp_path, src, pts=RAMP):
+    request = tmp_path / f"request-{len(pts)}.json"
+    request.write_text(json.dumps({"src": str(src), "dst": str(tmp_path / "copy.prproj"), "start": CLIP,
+                                   "end": 2 * CLIP, "pts": pts, "frameTicks": FRAME, "seq": "seq-main"}))
+    return request
+
+
+def temporaries(folder):
+    return sorted(p.name for p in folder.iterdir() if ".part" in p.name)
+
+
+@pytest.fixture(scope="module")
+def big_run(big_project, tmp_path_factory):
+    """How long a run takes, and the copy it writes."""
+    folder = tmp_path_factory.mktemp("timed")
+    begun = time.monotonic()
+    assert run(big_request(folder, big_project)).returncode == 0
+    return time.monotonic() - begun, (folder / "copy.prproj").read_bytes()
+
+
 @pytest.mark.skipif(not os.path.exists("/proc/self/status"), reason="needs /proc")
-@pytest.mark.parametrize("delay", [0.0, 0.05, 0.2])
-def test_an_interrupted_run_ends_as_the_host_does_and_leaves_no_part_file(big_project, tmp_path, delay):
+@pytest.mark.parametrize("how", [signal.SIGINT, signal.SIGTERM, signal.SIGKILL])
+@pytest.mark.parametrize("when", [0.0, 0.3, 0.6, 0.9, 1.2])
+def test_a_run_ended_at_any_point_leaves_the_old_copy_or_the_new_and_says_which(
+        big_project, big_run, tmp_path, how, when):
+    took, new = big_run
     dst = tmp_path / "copy.prproj"
-    request = tmp_path / "request.json"
-    request.write_text(json.dumps({"src": str(big_project), "dst": str(dst), "start": CLIP, "end": 2 * CLIP,
-                                   "pts": RAMP, "frameTicks": FRAME, "seq": "seq-main"}))
-    child = subprocess.Popen([PROGRAM, str(request)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    dst.write_bytes(b"old copy")
+    child = subprocess.Popen([PROGRAM, str(big_request(tmp_path, big_project))],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     wait_for_interrupt_handler(child.pid)
-    time.sleep(delay)
-    child.send_signal(signal.SIGINT)
+    time.sleep(when * took)
+    child.send_signal(how)
     out, err = child.communicate()
-    assert (child.returncode, out, err) == (-signal.SIGINT, b"", b"KeyboardInterrupt\n")
-    assert not (tmp_path / "copy.prproj.part").exists()
-    if dst.exists():
-        assert gzip.decompress(dst.read_bytes()).endswith(b"</PremiereData>\n")
+    left = temporaries(tmp_path)
+    if child.returncode == 0:  # the copy was in place before the signal counted
+        assert json.loads(out)["rows"] == 3 and dst.read_bytes() == new
+    elif how == signal.SIGKILL:
+        assert dst.read_bytes() in (b"old copy", new) and len(left) <= 1
+    else:  # interrupted and terminated alike
+        assert (child.returncode, out, err) == (-signal.SIGINT, b"", b"KeyboardInterrupt\n")
+        assert dst.read_bytes() == b"old copy"
+    if how != signal.SIGKILL:
+        assert left == []
+    # A killed run's temporary stays (nothing tells a later run that its
+    # owner is gone); the next run leaves only its complete copy.
+    assert run(big_request(tmp_path, big_project)).returncode == 0
+    assert dst.read_bytes() == new and temporaries(tmp_path) == left
+
+
+def test_two_runs_at_once_each_leave_their_own_complete_copy(big_project, tmp_path):
+    curves = [RAMP, [[0, 0], [2, 1]]]
+    for _ in range(3):
+        children = [subprocess.Popen([PROGRAM, str(big_request(tmp_path, big_project, pts))],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE) for pts in curves]
+        results = [json.loads(c.communicate()[0]) for c in children]
+        assert [c.returncode for c in children] == [0, 0]
+        written = gzip.decompress((tmp_path / "copy.prproj").read_bytes())
+        assert written.endswith(b"</PremiereData>\n") and written.count(b"<TimeRemapping ObjectID") == 1
+        assert {r["rows"] for r in results} == {2, 3}
+        assert temporaries(tmp_path) == []
+
+
+def test_planted_links_and_fifos_neither_redirect_nor_stall_a_run(request_file, tmp_path):
+    victim = tmp_path / "victim"
+    victim.write_bytes(b"precious")
+    (tmp_path / "copy.prproj.part").symlink_to(victim)
+    assert run(request_file()).returncode == 0
+    assert victim.read_bytes() == b"precious" and not (tmp_path / "copy.prproj").is_symlink()
+    assert (tmp_path / "copy.prproj.part").is_symlink()  # not the run's own
+
+    (tmp_path / "copy.prproj.part").unlink()
+    faults.fifo(tmp_path / "copy.prproj.part")
+    assert subprocess.run([PROGRAM, str(request_file())], capture_output=True, timeout=30).returncode == 0
+
+    project = faults.fifo(tmp_path / "fifo.prproj")
+    out = subprocess.run([PROGRAM, str(request_file(src=str(project)))], capture_output=True, text=True, timeout=30)
+    assert (out.returncode, out.stdout) == (1, "")
+    assert out.stderr.strip() == f"OSError: [Errno 22] Not a regular file: '{project}'"
+
+
+def test_a_full_disk_leaves_the_earlier_copy(request_file, tmp_path):
+    with faults.small_disk(tmp_path / "disk") as disk:
+        dst = disk / "copy.prproj"
+        dst.write_bytes(b"earlier good copy")
+        faults.fill(disk)
+        out = run(request_file(dst=str(dst)))
+        assert out.returncode == 1 and out.stdout == ""
+        assert re.fullmatch(r"OSError: \[Errno 28\] No space left on device: '.*/copy\.prproj\.part-\w{6}'\n",
+                            out.stderr)
+        assert dst.read_bytes() == b"earlier good copy"
+        assert sorted(p.name for p in disk.iterdir()) == ["copy.prproj", "filler"]
