@@ -61,6 +61,10 @@ class TempFile {
   NewFile& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
   const std::string& target() const { return target_; }
+  // Closes the file so that a child may write it under path() (a child opens
+  // it anew, which the open file would refuse on Windows); commit() then
+  // syncs what is there, refusing anything but a regular file.
+  void hand_over();
 
   // Syncs and closes the file, gives it the target's mode when asked (so a
   // read-only target stays read-only), and renames it over the target (on
@@ -77,6 +81,7 @@ class TempFile {
   NativeText native_;  // registered with the interrupt handling
   int slot_ = -1;
   bool committed_ = false;
+  bool handed_over_ = false;
 };
 
 struct ReplaceOptions {

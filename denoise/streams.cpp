@@ -1,13 +1,25 @@
 #include "denoise/streams.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "common/error.hpp"
+#include "common/files.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
 
 namespace denoise {
+
+void require_regular_media(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_type type = fs::status(ox::fs_path(path), ec).type();
+  if (ec || type == fs::file_type::regular) return;
+  if (type == fs::file_type::directory) throw ox::Error::os(EISDIR, path);
+  throw ox::Error::os(EINVAL, "Not a regular file", path);
+}
 
 std::vector<std::int64_t> first_streams(std::int64_t n) {
   std::vector<std::int64_t> out;
@@ -17,11 +29,15 @@ std::vector<std::int64_t> first_streams(std::int64_t n) {
 
 std::optional<std::size_t> probe_streams(const Places& places, const std::string& path) {
   try {
+    require_regular_media(path);
     std::string ffprobe = ffprobe_beside(ffmpeg(places));
     ox::RunResult r = ox::run({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
                                "stream=index", "-of", "csv=p=0", "-i", ox::media_arg(path)},
                                  {ox::Output::Capture, ox::Output::Inherit, 60.0});
     return ox::split_ws(r.out).size();
+  } catch (const ox::Error& e) {
+    if (e.kind() == ox::ErrorKind::KeyboardInterrupt) throw;
+    return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }

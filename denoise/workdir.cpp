@@ -2,77 +2,80 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <random>
 
 #include "common/error.hpp"
 #include "common/files.hpp"
-#include "common/paths.hpp"
-
-#ifndef _WIN32
-#include <stdlib.h>
-#endif
+#include "common/owner.hpp"
+#include "common/tempdir.hpp"
 
 namespace denoise {
 
 namespace {
 
-std::string temp_folder() {
+constexpr std::string_view kPrefix = "oxdn_";
+
+}  // namespace
+
+WorkFolder::WorkFolder()
+    : path_(ox::make_temp_folder(std::string(kPrefix) + std::to_string(ox::current_process_id()) + "_")) {}
+
+WorkFolder::~WorkFolder() { ox::remove_tree(path_); }
+
+std::string render_tag() { return ".part-" + std::to_string(ox::current_process_id()); }
+
+long leading_pid(std::string_view text) {
+  long pid = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && pid < 1'000'000'000; ++i) pid = pid * 10 + (text[i] - '0');
+  return i > 0 && i < text.size() && (text[i] == '_' || text[i] == '-') ? pid : 0;
+}
+
+namespace {
+
+// Calls `remove` on each entry of `folder` whose name gives an owner, when
+// that owner no longer exists.
+template <class Owner, class Remove>
+void remove_orphans(const std::string& folder, Owner owner, Remove remove) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::temp_directory_path(ec);
-  if (ec) throw ox::os_error(ec, "");
-  std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
+  std::filesystem::directory_iterator it(ox::fs_path(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    long pid = owner(ox::utf8_path(it->path().filename()));
+    if (pid && !ox::process_exists(pid)) remove(*it);
+  }
+}
+
+long work_folder_owner(const std::string& name) {
+  return name.starts_with(kPrefix) ? leading_pid(std::string_view(name).substr(std::string_view(kPrefix).size())) : 0;
+}
+
+long render_temporary_owner(const std::string& name) {
+  constexpr std::string_view kTag = ".wav.part-";
+  std::size_t at = name.rfind(kTag);
+  return name.starts_with("Oxtavel_clean_") && at != std::string::npos ? leading_pid(name.substr(at + kTag.size()))
+                                                                       : 0;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-WorkFolder::WorkFolder(const std::string& prefix) {
-  static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  std::string base = temp_folder();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 8; ++i) name += letters[random() % (sizeof letters - 1)];
-    std::string candidate = ox::path_join(base, name);
-    std::error_code ec;
-    if (std::filesystem::create_directory(ox::fs_path(candidate), ec)) {
-      path_ = candidate;
-      return;
-    }
-    if (ec) throw ox::os_error(ec, candidate);
+void remove_abandoned_work(const std::string& out_dir) {
+  try {
+    remove_orphans(ox::temp_folder(), work_folder_owner, [](const std::filesystem::directory_entry& e) {
+      std::error_code ec;
+      if (e.is_directory(ec) && !e.is_symlink(ec)) ox::remove_tree(ox::utf8_path(e.path()));
+    });
+  } catch (const ox::Error&) {
+    // No temporary folder: no work folders either.
   }
-  throw ox::Error::os(EEXIST, base);
+  remove_orphans(out_dir, render_temporary_owner, [](const std::filesystem::directory_entry& e) {
+    std::error_code ec;
+    if (e.is_regular_file(ec) && !e.is_symlink(ec)) std::filesystem::remove(e.path(), ec);
+  });
 }
-#else
-WorkFolder::WorkFolder(const std::string& prefix) {
-  std::string pattern = ox::path_join(temp_folder(), prefix + "XXXXXX");
-  if (!::mkdtemp(pattern.data())) throw ox::Error::os(errno, pattern);
-  path_ = pattern;
-}
-#endif
-
-WorkFolder::~WorkFolder() { remove_tree(path_); }
 
 void make_new_folder(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::create_directory(ox::fs_path(path), ec)) return;
   throw ox::Error::os(ec ? ec.value() : EEXIST, path);
-}
-
-void remove_tree(const std::string& path) noexcept {
-  std::error_code ec;
-  std::filesystem::path root = ox::fs_path(path);
-  // Removes what it can below a failed entry and carries on with the rest.
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(root, ec))) {
-    std::filesystem::directory_iterator it(root, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-      std::u8string child = it->path().u8string();
-      remove_tree(std::string(child.begin(), child.end()));
-    }
-  }
-  std::filesystem::remove(root, ec);
 }
 
 }  // namespace denoise

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "common/interrupt.hpp"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -78,19 +80,19 @@ TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
   EXPECT_LT(started_late.load(), 20);
 }
 
-TEST(RunInOrder, CancelLetsNoFurtherTaskStart) {
-  std::atomic<bool> cancel{false};
+TEST(RunInOrder, InterruptLetsNoFurtherTaskStart) {
   std::atomic<int> started{0};
   std::atomic<int> finished{0};
   std::function<int(std::size_t)> task = [&](std::size_t) {
     ++started;
-    // The flag is set while the first two run, as a signal handler would.
-    cancel = true;
+    // The process is interrupted while the first two run, as a signal handler would.
+    ox::interrupt();
     std::this_thread::sleep_for(60ms);
     ++finished;
     return 0;
   };
-  EXPECT_THROW(denoise::run_in_order(10, 2, task, &cancel), denoise::Cancelled);
+  EXPECT_THROW(denoise::run_in_order(10, 2, task), ox::Error);
+  ox::clear_interrupt();
   EXPECT_LE(started.load(), 2);
   EXPECT_EQ(finished.load(), started.load());
 }
