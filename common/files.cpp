@@ -95,6 +95,14 @@ std::string InputFile::read_all() {
 
 std::string read_file(const std::string& path) { return InputFile(path).read_all(); }
 
+void refuse_special_file(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::file_type type = std::filesystem::status(fs_path(path), ec).type();
+  if (ec || type == std::filesystem::file_type::regular) return;
+  if (type == std::filesystem::file_type::directory) throw Error::os(EISDIR, path);
+  throw Error::os(EINVAL, kNotRegular, path);
+}
+
 #ifdef _WIN32
 InputFile::InputFile(const std::string& path) : path_(path) {
   std::wstring wide = utf8_to_wide(path);

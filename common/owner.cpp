@@ -1,35 +1,63 @@
 #include "common/owner.hpp"
 
+#include <charconv>
+
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/wintext.hpp"
 #else
-#include <cerrno>
-#include <csignal>
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace ox {
 
-#ifdef _WIN32
-long current_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+namespace {
 
-bool process_exists(long pid) {
-  if (pid <= 0) return false;
+#ifdef _WIN32
+long own_pid() { return static_cast<long>(GetCurrentProcessId()); }
+
+std::string host_name() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+  return GetComputerNameW(name, &n) ? wide_to_utf8(std::wstring_view(name, n)) : std::string();
+}
+
+bool pid_gone(long pid) {
   HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  // A process of another user may refuse to be opened: it exists.
-  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+  if (!h) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
   DWORD code = 0;
-  bool running = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  bool ended = GetExitCodeProcess(h, &code) && code != STILL_ACTIVE;
   CloseHandle(h);
-  return running;
+  return ended;
 }
 #else
-long current_process_id() { return static_cast<long>(::getpid()); }
+long own_pid() { return static_cast<long>(::getpid()); }
 
-bool process_exists(long pid) {
-  if (pid <= 0) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+std::string host_name() {
+  char name[256] = {};
+  return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
 }
+
+bool pid_gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 #endif
+
+}  // namespace
+
+std::string process_mark() { return std::to_string(own_pid()) + "@" + host_name(); }
+
+bool process_gone(std::string_view mark) {
+  std::size_t at = mark.find('@');
+  if (at == std::string_view::npos || at == 0) return false;
+  long pid = 0;
+  auto [end, ec] = std::from_chars(mark.data(), mark.data() + at, pid);
+  if (ec != std::errc() || end != mark.data() + at || pid <= 0) return false;
+  std::string host = host_name();
+  if (host.empty() || mark.substr(at + 1) != host || pid == own_pid()) return false;
+  return pid_gone(pid);
+}
 
 }  // namespace ox

@@ -25,7 +25,7 @@ std::string temp_folder() {
 #ifdef _WIN32
 // The folder inherits the temporary folder's access, which is the user's own.
 std::string make_temp_folder(std::string_view prefix) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;
   std::mt19937_64 random(seed());
   std::string base = temp_folder();
@@ -46,16 +46,5 @@ std::string make_temp_folder(std::string_view prefix) {
   return pattern;
 }
 #endif
-
-void remove_tree(const std::string& path) noexcept {
-  std::error_code ec;
-  std::filesystem::path root = fs_path(path);
-  // Removes what it can below a failed entry and carries on with the rest.
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(root, ec))) {
-    std::filesystem::directory_iterator it(root, ec), end;
-    for (; !ec && it != end; it.increment(ec)) remove_tree(utf8_path(it->path()));
-  }
-  std::filesystem::remove(root, ec);
-}
 
 }  // namespace ox

@@ -1,5 +1,6 @@
 #pragma once
-// Work folders in the system's temporary folder.
+// Work folders in the system's temporary folder (common/folders.hpp removes
+// them).
 #include <string>
 #include <string_view>
 
@@ -11,9 +12,5 @@ std::string temp_folder();
 // A new folder "<temp>/<prefix><random>" that only its owner may enter;
 // throws the host's OSError when it cannot be made.
 std::string make_temp_folder(std::string_view prefix);
-
-// Removes `path` and everything under it as far as it can, never following
-// a link; errors are ignored.
-void remove_tree(const std::string& path) noexcept;
 
 }  // namespace ox

@@ -107,7 +107,7 @@ std::string cleaned_name(const std::string& tag, std::optional<std::int64_t> st,
 
 StreamResult one_stream(const StreamJob& job, const Limits& limits) {
   require_wav_sized(job.dur);
-  require_regular_media(job.path);
+  ox::refuse_special_file(job.path);  // ffmpeg would wait on a FIFO
   WorkFolder work;
   std::string src = ox::path_join(work.path(), "in.wav");
   run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),

@@ -1,8 +1,6 @@
 #include "denoise/streams.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
 
 #include "common/error.hpp"
 #include "common/files.hpp"
@@ -12,15 +10,6 @@
 
 namespace denoise {
 
-void require_regular_media(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::file_type type = fs::status(ox::fs_path(path), ec).type();
-  if (ec || type == fs::file_type::regular) return;
-  if (type == fs::file_type::directory) throw ox::Error::os(EISDIR, path);
-  throw ox::Error::os(EINVAL, "Not a regular file", path);
-}
-
 std::vector<std::int64_t> first_streams(std::int64_t n) {
   std::vector<std::int64_t> out;
   for (std::int64_t i = 0; i < std::max<std::int64_t>(1, n); ++i) out.push_back(i);
@@ -29,7 +18,7 @@ std::vector<std::int64_t> first_streams(std::int64_t n) {
 
 std::optional<std::size_t> probe_streams(const Places& places, const std::string& path) {
   try {
-    require_regular_media(path);
+    ox::refuse_special_file(path);  // ffprobe would wait on a FIFO
     std::string ffprobe = ffprobe_beside(ffmpeg(places));
     ox::RunResult r = ox::run({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
                                "stream=index", "-of", "csv=p=0", "-i", ox::media_arg(path)},

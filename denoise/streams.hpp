@@ -14,11 +14,6 @@ namespace denoise {
 // host converts the caller's request only then).
 using StreamRequest = std::function<std::vector<std::int64_t>()>;
 
-// A media path that names a folder, FIFO, device or socket is refused
-// (IsADirectoryError, OSError "Not a regular file"): ffmpeg would wait on a
-// FIFO for good. A path that names nothing is left to the tools.
-void require_regular_media(const std::string& path);
-
 // The first max(1, n) streams: 0, 1, ..., max(1, n) - 1.
 std::vector<std::int64_t> first_streams(std::int64_t n);
 

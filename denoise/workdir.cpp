@@ -5,6 +5,7 @@
 
 #include "common/error.hpp"
 #include "common/files.hpp"
+#include "common/folders.hpp"
 #include "common/owner.hpp"
 #include "common/tempdir.hpp"
 
@@ -12,61 +13,56 @@ namespace denoise {
 
 namespace {
 
-constexpr std::string_view kPrefix = "oxdn_";
+constexpr std::string_view kWorkPrefix = "oxdn_";
+constexpr std::string_view kCleanedPrefix = "Oxtavel_clean_";
+constexpr std::string_view kRenderTag = ".wav.part-";
+
+// The text between `head` and the last `tail` character of `name`, which
+// ends the random part.
+std::string between(std::string_view name, std::size_t head, char tail) {
+  std::size_t end = name.rfind(tail);
+  return end != std::string_view::npos && end > head ? std::string(name.substr(head, end - head)) : std::string();
+}
+
+// Calls `remove` on each entry of `folder` whose name gives the mark of a
+// process that is gone.
+template <class Mark, class Remove>
+void remove_orphans(const std::string& folder, Mark mark, Remove remove) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(ox::fs_path(folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string m = mark(ox::utf8_path(it->path().filename()));
+    if (!m.empty() && ox::process_gone(m)) remove(*it);
+  }
+}
 
 }  // namespace
 
 WorkFolder::WorkFolder()
-    : path_(ox::make_temp_folder(std::string(kPrefix) + std::to_string(ox::current_process_id()) + "_")) {}
+    : path_(ox::make_temp_folder(std::string(kWorkPrefix) + ox::process_mark() + "_")) {}
 
 WorkFolder::~WorkFolder() { ox::remove_tree(path_); }
 
-std::string render_tag() { return ".part-" + std::to_string(ox::current_process_id()); }
+std::string render_tag() { return ".part-" + ox::process_mark(); }
 
-long leading_pid(std::string_view text) {
-  long pid = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && pid < 1'000'000'000; ++i) pid = pid * 10 + (text[i] - '0');
-  return i > 0 && i < text.size() && (text[i] == '_' || text[i] == '-') ? pid : 0;
+std::string work_folder_mark(std::string_view name) {
+  return name.starts_with(kWorkPrefix) ? between(name, kWorkPrefix.size(), '_') : std::string();
 }
 
-namespace {
-
-// Calls `remove` on each entry of `folder` whose name gives an owner, when
-// that owner no longer exists.
-template <class Owner, class Remove>
-void remove_orphans(const std::string& folder, Owner owner, Remove remove) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(ox::fs_path(folder), ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    long pid = owner(ox::utf8_path(it->path().filename()));
-    if (pid && !ox::process_exists(pid)) remove(*it);
-  }
+std::string render_temporary_mark(std::string_view name) {
+  std::size_t at = name.rfind(kRenderTag);
+  return name.starts_with(kCleanedPrefix) && at != std::string_view::npos ? between(name, at + kRenderTag.size(), '-')
+                                                                         : std::string();
 }
-
-long work_folder_owner(const std::string& name) {
-  return name.starts_with(kPrefix) ? leading_pid(std::string_view(name).substr(std::string_view(kPrefix).size())) : 0;
-}
-
-long render_temporary_owner(const std::string& name) {
-  constexpr std::string_view kTag = ".wav.part-";
-  std::size_t at = name.rfind(kTag);
-  return name.starts_with("Oxtavel_clean_") && at != std::string::npos ? leading_pid(name.substr(at + kTag.size()))
-                                                                       : 0;
-}
-
-}  // namespace
 
 void remove_abandoned_work(const std::string& out_dir) {
   try {
-    remove_orphans(ox::temp_folder(), work_folder_owner, [](const std::filesystem::directory_entry& e) {
-      std::error_code ec;
-      if (e.is_directory(ec) && !e.is_symlink(ec)) ox::remove_tree(ox::utf8_path(e.path()));
-    });
+    remove_orphans(ox::temp_folder(), work_folder_mark,
+                   [](const std::filesystem::directory_entry& e) { ox::remove_tree(ox::utf8_path(e.path())); });
   } catch (const ox::Error&) {
     // No temporary folder: no work folders either.
   }
-  remove_orphans(out_dir, render_temporary_owner, [](const std::filesystem::directory_entry& e) {
+  remove_orphans(out_dir, render_temporary_mark, [](const std::filesystem::directory_entry& e) {
     std::error_code ec;
     if (e.is_regular_file(ec) && !e.is_symlink(ec)) std::filesystem::remove(e.path(), ec);
   });

@@ -12,6 +12,7 @@
 
 #include "common/error.hpp"
 #include "common/interrupt.hpp"
+#include "common/owner.hpp"
 #include "common/process.hpp"
 #include "denoise/tests/scratch.hpp"
 #include "denoise/workdir.hpp"
@@ -196,7 +197,8 @@ TEST_F(StreamJobTest, FailedRenderKeepsTheEarlierCleanedFile) {
 TEST_F(StreamJobTest, WorkOfRunsThatAreGoneIsRemoved) {
   ox::Child gone({"true"}, ox::Output::Discard, ox::Output::Discard);
   gone.wait();
-  std::string dead = std::to_string(gone.pid()), alive = std::to_string(::getpid());
+  std::string alive = ox::process_mark();
+  std::string dead = std::to_string(gone.pid()) + alive.substr(alive.find('@'));
   for (const std::string& name : {"oxdn_" + dead + "_abc", "oxdn_" + alive + "_abc", std::string("oxdn_x_abc")})
     fs::create_directories(temp_.path() + "/" + name + "/o70");
   for (const std::string& name : {"Oxtavel_clean_t_0.wav.part-" + dead + "-abcdef",
@@ -212,12 +214,11 @@ TEST_F(StreamJobTest, WorkOfRunsThatAreGoneIsRemoved) {
                                             "oxdn_x_abc", "tone.wav"}));
 }
 
-TEST(LeadingPid, ReadsTheOwnerAtTheHeadOfAName) {
-  EXPECT_EQ(denoise::leading_pid("123_x"), 123);
-  EXPECT_EQ(denoise::leading_pid("123-x"), 123);
-  EXPECT_EQ(denoise::leading_pid("123"), 0);
-  EXPECT_EQ(denoise::leading_pid("_123_"), 0);
-  EXPECT_EQ(denoise::leading_pid("99999999999999999999_x"), 0);
+TEST(WorkNames, CarryTheOwnersMark) {
+  EXPECT_EQ(denoise::work_folder_mark("oxdn_12@my_host_a1B2c3"), "12@my_host");
+  EXPECT_EQ(denoise::render_temporary_mark("Oxtavel_clean_t_0.wav.part-12@my-pc-a1B2c3"), "12@my-pc");
+  for (const char* other : {"oxdn_", "oxdn_x", "Oxtavel_clean_t_0.wav", "clip.wav.part-12@h-abc"})
+    EXPECT_EQ(denoise::work_folder_mark(other) + denoise::render_temporary_mark(other), "") << other;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A private folder for a test, removed after it.
 #include <string>
 
+#include "common/folders.hpp"
 #include "common/tempdir.hpp"
 
 namespace denoise::testing {
