@@ -96,11 +96,12 @@ std::string InputFile::read_all() {
 std::string read_file(const std::string& path) { return InputFile(path).read_all(); }
 
 void refuse_special_file(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::file_type type = std::filesystem::status(fs_path(path), ec).type();
-  if (ec || type == std::filesystem::file_type::regular) return;
-  if (type == std::filesystem::file_type::directory) throw Error::os(EISDIR, path);
-  throw Error::os(EINVAL, kNotRegular, path);
+  try {
+    InputFile probe(path);
+  } catch (const Error& e) {
+    // Other failures (no such file, no access) are the reader's to report.
+    if (e.err_no() == EISDIR || e.message() == kNotRegular) throw;
+  }
 }
 
 #ifdef _WIN32

@@ -19,7 +19,7 @@ std::string temp_folder() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::temp_directory_path(ec);
   if (ec) throw os_error(ec, "");
-  return utf8_path(p);
+  return path_normpath(utf8_path(p));  // without the separator Windows ends it with
 }
 
 #ifdef _WIN32

@@ -11,6 +11,7 @@ import time
 import pytest
 
 from conftest import BIN, children
+from small_disk import small_disk
 
 PROGRAM = str(BIN / "denoise")
 
@@ -150,25 +151,19 @@ def test_media_that_is_no_regular_file_is_refused(denoise, tmp_path, work_temp):
 
 
 @pytest.fixture
-def small_disk(tmp_path):
-    """A folder on a 1 MiB file system of its own (root only)."""
-    disk = tmp_path / "disk"
-    disk.mkdir()
-    if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", str(disk)],
-                                           capture_output=True).returncode != 0:
-        pytest.skip("mounting a small file system needs root")
-    yield disk
-    subprocess.run(["umount", "-l", str(disk)], check=True)
+def disk(tmp_path):
+    with small_disk(tmp_path / "disk") as folder:
+        yield folder
 
 
-def test_full_disk_keeps_the_earlier_file(media, small_disk, work_temp, two_contents):
+def test_full_disk_keeps_the_earlier_file(media, disk, work_temp, two_contents):
     old, _ = two_contents
-    clean_once(media["two"], small_disk, work_temp, "--strength", "0")
+    clean_once(media["two"], disk, work_temp, "--strength", "0")
     # Leave less room than a cleaned file needs.
-    filler = os.statvfs(small_disk).f_bavail * os.statvfs(small_disk).f_frsize - 100_000
-    (small_disk / "filler").write_bytes(b"x" * filler)
-    p = start(media["two"], small_disk, work_temp)
+    filler = os.statvfs(disk).f_bavail * os.statvfs(disk).f_frsize - 100_000
+    (disk / "filler").write_bytes(b"x" * filler)
+    p = start(media["two"], disk, work_temp)
     _, err = finish(p)
-    assert (p.returncode, err.splitlines()[-1]) == (1, f"RuntimeError: could not write {small_disk}/Oxtavel_clean_k_0.wav")
-    assert (small_disk / "Oxtavel_clean_k_0.wav").read_bytes() == old
-    assert sorted(os.listdir(small_disk)) == ["Oxtavel_clean_k_0.wav", "filler"]
+    assert (p.returncode, err.splitlines()[-1]) == (1, f"RuntimeError: could not write {disk}/Oxtavel_clean_k_0.wav")
+    assert (disk / "Oxtavel_clean_k_0.wav").read_bytes() == old
+    assert sorted(os.listdir(disk)) == ["Oxtavel_clean_k_0.wav", "filler"]
