@@ -87,6 +87,14 @@ def test_killed_run_leaves_the_old_or_the_new_file_and_nothing_else(media, tmp_p
     assert not [q for q in work_temp.iterdir() if q.name.startswith("oxdn_")]
 
 
+def test_two_runs_at_once_each_leave_a_complete_file(media, tmp_path, work_temp, two_contents):
+    out = tmp_path / "out"
+    runs = [start(media["two"], out, work_temp, "--strength", s) for s in ("0", "70")]
+    assert [(finish(p)[1], p.returncode) for p in runs] == [("", 0), ("", 0)]
+    assert (out / "Oxtavel_clean_k_0.wav").read_bytes() in two_contents
+    assert os.listdir(out) == ["Oxtavel_clean_k_0.wav"]
+
+
 def test_failed_second_run_keeps_the_first_runs_file(media, tmp_path, work_temp, two_contents):
     old, _ = two_contents
     out = tmp_path / "out"
