@@ -9,7 +9,6 @@
 #include "common/files.hpp"
 #include "common/interrupt.hpp"
 #include "common/numtext.hpp"
-#include "common/owner.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"

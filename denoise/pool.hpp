@@ -89,7 +89,10 @@ std::vector<T> run_in_order(std::size_t count, std::size_t workers,
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_lock lock(mutex);
     while (!slots[i].done) {
+      // The poll may take the host's lock: never while holding the pool's.
+      lock.unlock();
       ox::poll_interrupt();
+      lock.lock();
       if (ox::interrupted() && i >= next) throw ox::Error::interrupted();
       // A signal handler cannot wake the wait: the flag is looked at now and then.
       finished.wait_for(lock, std::chrono::milliseconds(50));
