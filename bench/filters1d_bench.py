@@ -2,21 +2,11 @@
 
 Prints the best of several runs of each and the speed-up over scipy.
 """
-import time
-
 import numpy as np
 from scipy import ndimage
 
 import filters1d
-
-
-def best(fn, repeat=5):
-    times = []
-    for _ in range(repeat):
-        t = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - t)
-    return min(times)
+from timing import best
 
 
 def main():

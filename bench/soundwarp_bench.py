@@ -7,13 +7,13 @@ real-time factor (seconds of output per second of work, one core).
 """
 import os
 import sys
-import time
 
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soundwarp", "tests"))
 import numpy_stretch  # noqa: E402
 import soundwarp  # noqa: E402
+from timing import best  # noqa: E402
 
 SECONDS = 60.0
 
@@ -35,15 +35,6 @@ def curve():
     times = [0, 8, 15, 22, 30, 38, 45, 52, 60]
     sources = [0, 0.05, 0.25, 0.25, 0.4, 0.7, 0.72, 0.9, 1.0]
     return [[t, s] for t, s in zip(times, sources)]
-
-
-def best(fn, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def main():

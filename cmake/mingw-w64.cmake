@@ -14,3 +14,6 @@ set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(OX_CORE_ONLY ON CACHE BOOL "" FORCE)
 set(ZLIB_USE_STATIC_LIBS ON)
+# Debian has GoogleTest for the build machine only: it is built from its
+# sources for the target.
+set(OX_GTEST_SOURCES /usr/src/googletest CACHE PATH "" FORCE)

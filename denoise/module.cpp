@@ -5,6 +5,7 @@
 #include "bind/interrupt.hpp"
 #include "bind/module.hpp"
 #include "bind/streams.hpp"
+#include "bind/text.hpp"
 #include "bind/values.hpp"
 #include "common/hostops.hpp"
 #include "common/paths.hpp"
@@ -75,18 +76,6 @@ std::vector<std::string> paths_of(py::handle items) {
   if (!ox::bind::truth(items)) return out;
   for (py::handle item : py::iter(items)) out.push_back(to_path(item));
   return out;
-}
-
-// str.lower() of a UTF-8 text; bytes that are not UTF-8 stay as they are.
-std::string host_lower(const std::string& text) {
-  py::gil_scoped_acquire gil;
-  auto steal = [](PyObject* o) {
-    if (!o) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(o);
-  };
-  py::object s = steal(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape"));
-  py::object low = steal(PyUnicode_AsEncodedString(s.attr("lower")().ptr(), "utf-8", "surrogateescape"));
-  return low.cast<std::string>();
 }
 
 void run_main(const py::module_& m) {
@@ -241,7 +230,7 @@ OX_MODULE(denoise, m) {
           for (py::handle k : py::iter(keep)) spared->push_back(to_path(k));
         }
         py::gil_scoped_release nogil;
-        return denoise::remove(given, home, spared, host_lower);
+        return denoise::remove(given, home, spared, ox::bind::host_lower);
       },
       py::arg("files"), py::arg("folder"), py::arg("keep") = py::none());
   m.def("main", [m] { run_main(m); });

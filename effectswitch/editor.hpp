@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "effectswitch/capture.hpp"
+#include "effectswitch/glyphs.hpp"
 #include "platform/handles.hpp"
 
 namespace effectswitch {
@@ -16,13 +17,18 @@ struct Editor {
   std::function<void(ox::platform::Hwnd)> foreground;
 };
 
-// The editor window in front, focused, and its capture.
+// The editor window in front, focused, its capture and the templates at the
+// scale of its display.
 struct EditorView {
   ox::platform::Hwnd h;
   Capture capture;
+  Glyphs glyphs;
 };
 
+// The dots per inch of the window's display; 96 where the system cannot tell.
+int window_dpi(ox::platform::Hwnd h);
+
 // Focuses the first editor window and captures it; nullopt when there is none.
-std::optional<EditorView> view_editor(const Editor& editor);
+std::optional<EditorView> view_editor(const Editor& editor, const Glyphs& glyphs);
 
 }  // namespace effectswitch

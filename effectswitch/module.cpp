@@ -14,6 +14,7 @@
 #include "effectswitch/glyphs.hpp"
 #include "effectswitch/ocr.hpp"
 #include "effectswitch/rows.hpp"
+#include "effectswitch/scale.hpp"
 #include "effectswitch/selection.hpp"
 #include "effectswitch/toggle.hpp"
 #include "platform/shcore.hpp"
@@ -117,9 +118,19 @@ py::tuple grab_py(const py::object& h) {
   return py::make_tuple(array_of(c.gray), c.left, c.top);
 }
 
-py::list find_rows_py(const py::object& gray, const py::object& th) {
+// dpi: the dots per inch the capture's display draws at; the templates are
+// scaled to it.
+py::list find_rows_py(const py::object& gray, const py::object& th, const py::object& dpi) {
   Gray keep;
-  return rows_to_py(find_rows(glyphs(), mat_of(gray, keep), ox::bind::to_float(th)));
+  double limit = ox::bind::to_float(th);
+  Glyphs scaled = at_dpi(glyphs(), coord(dpi));
+  cv::Mat m = mat_of(gray, keep);
+  std::vector<Row> rows;
+  {
+    py::gil_scoped_release release;
+    rows = find_rows(scaled, m, limit);
+  }
+  return rows_to_py(rows);
 }
 
 py::list bands_py(const py::object& gray, const py::object& gx, const py::object& y0, const py::object& y1,
@@ -193,7 +204,7 @@ OX_MODULE(effectswitch, m) {
   m.attr("hostcontrol") = host();
 
   m.def("grab", &grab_py, py::arg("h"));
-  m.def("find_rows", &find_rows_py, py::arg("gray"), py::arg("th") = default_threshold);
+  m.def("find_rows", &find_rows_py, py::arg("gray"), py::arg("th") = default_threshold, py::arg("dpi") = base_dpi);
   m.def(
       "user_rows", [](const py::object& rows) { return tail(rows, user_rows(rows_of(rows)).size()); },
       py::arg("rows"));

@@ -8,12 +8,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include "common/files.hpp"
+#include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
+#include "platform/system.hpp"
 
 namespace effectswitch {
 
 namespace fs = std::filesystem;
+namespace pf = ox::platform;
 
 const std::string_view OCR_PS = R"(
 param($p)
@@ -68,18 +71,9 @@ class WorkFolder {
   fs::path path_;
 };
 
-cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band) {
-  int y0 = std::clamp(band.first, 0, gray.rows), y1 = std::clamp(band.last + 1, y0, gray.rows);
-  int x0 = std::clamp(gx + 45, 0, gray.cols), x1 = std::clamp(gx + 440, x0, gray.cols);
-  cv::Mat strip = gray(cv::Range(y0, y1), cv::Range(x0, x1)), big, framed;
-  cv::resize(strip, big, cv::Size(), 3, 3, cv::INTER_CUBIC);
-  cv::bitwise_not(big, big);
-  cv::copyMakeBorder(big, framed, 30, 30, 30, 30, cv::BORDER_CONSTANT, cv::Scalar(255));
-  return framed;
-}
-
+// Windows PowerShell writes redirected output in the console's OEM code page.
 std::string read_text(const std::string& out) {
-  std::string text = ox::utf8_replace(out), lines;
+  std::string text = pf::MultiByteToWideChar(pf::GetOEMCP(), out), lines;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r') {
       lines.push_back('\n');
@@ -93,6 +87,16 @@ std::string read_text(const std::string& out) {
 
 }  // namespace
 
+cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band) {
+  int y0 = std::clamp(band.first, 0, gray.rows), y1 = std::clamp(band.last + 1, y0, gray.rows);
+  int x0 = std::clamp(gx + 45, 0, gray.cols), x1 = std::clamp(gx + 440, x0, gray.cols);
+  cv::Mat strip = gray(cv::Range(y0, y1), cv::Range(x0, x1)), big, framed;
+  cv::resize(strip, big, cv::Size(), 3, 3, cv::INTER_CUBIC);
+  cv::bitwise_not(big, big);
+  cv::copyMakeBorder(big, framed, 30, 30, 30, 30, cv::BORDER_CONSTANT, cv::Scalar(255));
+  return framed;
+}
+
 std::string ocr(const cv::Mat& gray, int gx, Band band) {
   try {
     WorkFolder folder;
@@ -104,9 +108,14 @@ std::string ocr(const cv::Mat& gray, int gx, Band band) {
     if (!cv::imencode(".png", image, encoded)) return "";
     ox::write_synced(png, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()));
     ox::write_synced(script, OCR_PS);
+    // By its full path: a name would be searched for in the current folder
+    // first, where any program of that name would run instead.
+    std::string system32 = pf::GetSystemDirectoryW();
+    if (system32.empty()) return "";
+    std::string powershell = ox::path_join(system32, "WindowsPowerShell", "v1.0", "powershell.exe");
     ox::RunOptions options;
     options.timeout = ocr_timeout_s;
-    auto result = ox::run({"powershell", "-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script, png}, options);
+    auto result = ox::run({powershell, "-NoProfile", "-ExecutionPolicy", "Bypass", "-File", script, png}, options);
     return read_text(result.out);
   } catch (const std::exception&) {
     return "";

@@ -21,8 +21,12 @@ extern const std::string_view OCR_PS;
 
 inline constexpr double ocr_timeout_s = 25;
 
-// The text in the rows of `band`, columns gx + 45 to gx + 439, enlarged three
-// times and inverted for the engine; "" on any failure.
+// The image the engine reads: the rows of `band` and the columns gx + 45 to
+// gx + 439 of gray (cut at its edges), enlarged three times, inverted and
+// framed in 30 white pixels.
+cv::Mat ocr_image(const cv::Mat& gray, int gx, Band band);
+
+// The text in ocr_image; "" on any failure.
 std::string ocr(const cv::Mat& gray, int gx, Band band);
 
 }  // namespace effectswitch

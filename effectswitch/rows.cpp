@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include <opencv2/imgproc.hpp>
+#include "effectswitch/scores.hpp"
 
 namespace effectswitch {
 
@@ -17,30 +17,91 @@ struct Hit {
   float score;
 };
 
+// Within this distance in both axes two hits are the same badge.
+constexpr int same_badge = 8;
+// "on" and "dim" scores this close tell the states apart no better than the
+// one-row shift between them: brightness decides.
+constexpr float tie_margin = 0.01f;
+
+// A template's strokes: the pixels brighter than halfway from its median (the
+// ground) to its brightest, and their mean in the template.
+struct Strokes {
+  cv::Mat mask;
+  double brightness = 0;
+};
+
+Strokes strokes_of(const cv::Mat& tpl) {
+  std::vector<std::uint8_t> values(tpl.begin<std::uint8_t>(), tpl.end<std::uint8_t>());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  double ground = values[values.size() / 2], brightest = *std::max_element(values.begin(), values.end());
+  Strokes s;
+  s.mask = tpl > (ground + brightest) / 2;
+  s.brightness = cv::mean(tpl, s.mask)[0];
+  return s;
+}
+
+// The best score of `map` within same_badge of (y, x), and where it lies.
+std::pair<float, cv::Point> best_near(const cv::Mat& map, int y, int x) {
+  cv::Rect near = cv::Rect(x - same_badge, y - same_badge, 2 * same_badge + 1, 2 * same_badge + 1) &
+                  cv::Rect(0, 0, map.cols, map.rows);
+  double best;
+  cv::Point at;
+  cv::minMaxLoc(map(near), nullptr, &best, nullptr, &at);
+  return {static_cast<float>(best), at + near.tl()};
+}
+
+// Decides an "on" or "dim" hit whose best "on" and "dim" scores nearby lie
+// within tie_margin: the state whose template's stroke brightness is nearest
+// to that of the band under its strokes, at its best position.
+void settle_on_or_dim(Hit& h, const Glyphs& glyphs, const cv::Mat& band, const std::vector<cv::Mat>& maps) {
+  if (*h.state != "on" && *h.state != "dim") return;
+  std::size_t on = glyphs.templates.size(), dim = on;
+  for (std::size_t i = 0; i < glyphs.templates.size(); ++i) {
+    if (glyphs.templates[i].first == "on") on = i;
+    if (glyphs.templates[i].first == "dim") dim = i;
+  }
+  if (on == glyphs.templates.size() || dim == glyphs.templates.size()) return;
+  auto [on_score, on_at] = best_near(maps[on], h.y, h.x);
+  auto [dim_score, dim_at] = best_near(maps[dim], h.y, h.x);
+  if (std::abs(on_score - dim_score) > tie_margin) return;
+  auto distance = [&](std::size_t i, cv::Point at) {
+    const cv::Mat& tpl = glyphs.templates[i].second;
+    Strokes s = strokes_of(tpl);
+    return std::abs(cv::mean(band(cv::Rect(at, tpl.size())), s.mask)[0] - s.brightness);
+  };
+  double to_on = distance(on, on_at), to_dim = distance(dim, dim_at);
+  if (to_on == to_dim) return;
+  std::size_t pick = to_on < to_dim ? on : dim;
+  cv::Point at = to_on < to_dim ? on_at : dim_at;
+  h = {at.y, at.x, &glyphs.templates[pick].first, h.score};
+}
+
 }  // namespace
 
 std::vector<Row> find_rows(const Glyphs& glyphs, const cv::Mat& gray, double th) {
   int band_width = static_cast<int>(gray.cols * 0.45);
-  cv::Mat band = gray.colRange(0, std::max(band_width, 0)).clone();
+  cv::Mat band = gray.colRange(0, std::max(band_width, 0));
+  std::vector<cv::Mat> maps = score_maps(glyphs, band);
   float limit = static_cast<float>(th);
   std::vector<Hit> hits;
-  for (const auto& [state, tpl] : glyphs.templates) {
-    cv::Mat scores;
-    opencv([&] { cv::matchTemplate(band, tpl, scores, cv::TM_CCOEFF_NORMED); });
-    for (int y = 0; y < scores.rows; ++y) {
-      const float* row = scores.ptr<float>(y);
-      for (int x = 0; x < scores.cols; ++x)
-        if (row[x] > limit) hits.push_back({y, x, &state, row[x]});
+  for (std::size_t i = 0; i < maps.size(); ++i) {
+    const std::string* state = &glyphs.templates[i].first;
+    for (int y = 0; y < maps[i].rows; ++y) {
+      const float* row = maps[i].ptr<float>(y);
+      for (int x = 0; x < maps[i].cols; ++x)
+        if (row[x] > limit) hits.push_back({y, x, state, row[x]});
     }
   }
   std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.score > b.score; });
 
   std::vector<Hit> kept;
   for (const Hit& h : hits)
-    if (std::none_of(kept.begin(), kept.end(),
-                     [&](const Hit& k) { return std::abs(k.y - h.y) <= 8 && std::abs(k.x - h.x) <= 8; }))
+    if (std::none_of(kept.begin(), kept.end(), [&](const Hit& k) {
+          return std::abs(k.y - h.y) <= same_badge && std::abs(k.x - h.x) <= same_badge;
+        }))
       kept.push_back(h);
   if (kept.empty()) return {};
+  for (Hit& h : kept) settle_on_or_dim(h, glyphs, band, maps);
 
   // Columns keyed round(x / 4), halves to even; groups in order of first
   // appearance, best score first.

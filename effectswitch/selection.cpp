@@ -79,13 +79,14 @@ std::vector<double> levels(const Glyphs& glyphs, const cv::Mat& gray, const std:
   return out;
 }
 
-ox::Json selected(const Glyphs& glyphs, const Editor& editor, std::optional<long long> base) {
+ox::Json selected(const Glyphs& shipped, const Editor& editor, std::optional<long long> base) {
   using ox::Json;
   using ox::JsonArray;
   using ox::JsonObject;
-  std::optional<EditorView> view = view_editor(editor);
+  std::optional<EditorView> view = view_editor(editor, shipped);
   if (!view) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
   const Capture& c = view->capture;
+  const Glyphs& glyphs = view->glyphs;
   std::vector<Row> rows = find_rows(glyphs, c.gray);
   if (rows.empty()) return JsonObject{{"ok", Json(false)}, {"why", Json("no rows")}};
 

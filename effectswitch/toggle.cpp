@@ -1,6 +1,7 @@
 #include "effectswitch/toggle.hpp"
 
 #include "common/error.hpp"
+#include "effectswitch/aim.hpp"
 #include "effectswitch/capture.hpp"
 #include "effectswitch/rows.hpp"
 #include "platform/kernel32.hpp"
@@ -37,14 +38,15 @@ void click(int x, int y) {
   pf::SetCursorPos(saved.x, saved.y);
 }
 
-ox::Json toggle(const Glyphs& glyphs, const Editor& editor, long long j, std::optional<bool> hide, bool verify,
+ox::Json toggle(const Glyphs& shipped, const Editor& editor, long long j, std::optional<bool> hide, bool verify,
                 std::optional<long long> base) {
   using ox::Json;
   using ox::JsonObject;
-  std::optional<EditorView> view = view_editor(editor);
+  std::optional<EditorView> view = view_editor(editor, shipped);
   if (!view) return JsonObject{{"ok", Json(false)}, {"why", Json("premiere")}};
   const Hwnd h = view->h;
   const Capture& c = view->capture;
+  const Glyphs& glyphs = view->glyphs;
   std::vector<Row> rows = added(find_rows(glyphs, c.gray), base);
   auto n = static_cast<long long>(rows.size());
   if (j >= n)
@@ -53,7 +55,11 @@ ox::Json toggle(const Glyphs& glyphs, const Editor& editor, long long j, std::op
   bool off = hide.value_or(row.state != "off");
   if ((row.state == "off") == off)
     return JsonObject{{"ok", Json(true)}, {"changed", Json(false)}, {"state", Json(row.state)}};
-  click(c.left + row.x + glyphs.tw / 2, c.top + row.y + glyphs.th / 2);
+  int x = c.left + row.x + glyphs.tw / 2, y = c.top + row.y + glyphs.th / 2;
+  // Another program's window over the badge, or the editor not in front:
+  // the click would land there.
+  if (!reaches(h, x, y)) return JsonObject{{"ok", Json(false)}, {"why", Json("covered")}};
+  click(x, y);
   if (!verify) return JsonObject{{"ok", Json(true)}, {"changed", Json(true)}, {"state", Json(nullptr)}};
   pf::Sleep(250);
   std::vector<Row> rows2 = user_rows_seen(glyphs, h, base);

@@ -44,8 +44,8 @@ Outcome send(const SendRequest& request) {
         !request.seq.empty() && request.nofocus == NoFocus::Off ? focus_timeline(top, request.seq) : 0;
     if (timeline)
       pf::PostMessageW(h, WM_COMMAND, static_cast<std::uintptr_t>(timeline), 0);
-    else if (request.nofocus == NoFocus::Off || request.nofocus == NoFocus::Key)
-      press(SHIFT_3);
+    else if ((request.nofocus == NoFocus::Off || request.nofocus == NoFocus::Key) && !press(SHIFT_3, owner_of(h)))
+      return NOT_FOCUSED;
     pf::Sleep(request.nofocus == NoFocus::On ? 300 : 600);
   }
 
@@ -54,7 +54,7 @@ Outcome send(const SendRequest& request) {
     pf::PostMessageW(h, WM_COMMAND, wparam, 0);
     if (request.enter) {
       pf::Sleep(1500);
-      press(ENTER);
+      if (!press(ENTER, owner_of(h))) return NOT_FOCUSED;
     }
     return {true, ""};
   }

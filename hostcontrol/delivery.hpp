@@ -16,6 +16,10 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// Keys were due while the foreground window was not the one they were meant
+// for: nothing more was pressed or sent.
+inline const Outcome NOT_FOCUSED{false, "focus"};
+
 // Makes `h` the foreground window, with the input of the calling thread
 // attached to the foreground window's thread meanwhile; pauses 0.4 s after a
 // change.
@@ -36,7 +40,9 @@ struct SendRequest {
 
 // Runs one menu command in the first editor window that gives a command id:
 // {"ok": false, "why": "no-menu"} when none does, "timeout" when a sent
-// command was not handled.
+// command was not handled, NOT_FOCUSED when Shift+3 or Enter was due while
+// no window of the editor's process was in the foreground (a command already
+// posted stays posted).
 Outcome send(const SendRequest& request);
 
 // Posts the command of the menu item captioned `label` to the first editor

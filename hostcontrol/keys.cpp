@@ -28,19 +28,21 @@ std::uint8_t key_of(std::string_view ch) {
 
 }  // namespace
 
-void press(KeySequence keys) {
+bool press(KeySequence keys, const KeyTarget& target) {
+  if (!focused(target)) return false;
   for (const auto& [vk, flags] : keys) pf::keybd_event(vk, 0, flags, 0);
+  return true;
 }
 
-void type_text(std::string_view text) {
+bool type_text(std::string_view text, const KeyTarget& target) {
   for (std::size_t i = 0; i < text.size();) {
     std::size_t n = std::min(char_length(static_cast<unsigned char>(text[i])), text.size() - i);
     std::uint8_t vk = key_of(text.substr(i, n));
-    pf::keybd_event(vk, 0, 0, 0);
-    pf::keybd_event(vk, 0, pf::keyeventf_keyup, 0);
+    if (!press({{vk, 0}, {vk, pf::keyeventf_keyup}}, target)) return false;
     pf::Sleep(40);
     i += n;
   }
+  return true;
 }
 
 }  // namespace hostcontrol

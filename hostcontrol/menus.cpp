@@ -59,13 +59,13 @@ std::int32_t item_by_text(Hmenu menu, std::string_view text, std::int64_t depth)
   });
 }
 
-std::int32_t item_by_accel(Hmenu menu, std::string_view accel, std::int64_t depth) {
-  return search(menu, depth, 3, [accel](Hmenu m, int i) {
+std::int32_t item_by_accel(Hmenu menu, std::string_view accel, const Lower& lower, std::int64_t depth) {
+  return search(menu, depth, 3, [accel, &lower](Hmenu m, int i) {
     std::string c = caption(m, i);
     std::int32_t id = pf::GetMenuItemID(m, i);
     std::size_t tab = c.rfind('\t');
     if (tab == std::string::npos) return 0;
-    return ox::ascii_lower(ox::strip_ws(std::string_view(c).substr(tab + 1))) == accel && counts(id) ? id : 0;
+    return lower(ox::strip_ws(std::string_view(c).substr(tab + 1))) == accel && counts(id) ? id : 0;
   });
 }
 

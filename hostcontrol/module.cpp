@@ -6,9 +6,11 @@
 
 #include "bind/gil.hpp"
 #include "bind/module.hpp"
+#include "bind/text.hpp"
 #include "bind/values.hpp"
 #include "hostcontrol/constants.hpp"
 #include "hostcontrol/delivery.hpp"
+#include "hostcontrol/focus.hpp"
 #include "hostcontrol/keys.hpp"
 #include "hostcontrol/menus.hpp"
 #include "hostcontrol/speed.hpp"
@@ -89,7 +91,7 @@ std::int32_t item_by_text(const py::object& menu, const py::object& text, const 
 
 std::int32_t item_by_accel(const py::object& menu, const py::object& accel, const py::object& depth) {
   auto a = text_of(accel);
-  return a ? hostcontrol::item_by_accel(handle_of(menu), *a, to_index(depth)) : 0;
+  return a ? hostcontrol::item_by_accel(handle_of(menu), *a, ox::bind::host_lower, to_index(depth)) : 0;
 }
 
 std::int32_t focus_timeline(const py::object& top, const py::object& name) {
@@ -118,7 +120,7 @@ bool open_panel(const py::object& label) {
 py::dict speed_dialog(const py::object& percent, const py::object& /*quick*/, const py::object& seq) {
   double pct = ox::bind::to_float(percent);
   std::string name = truth(seq) ? text_of(seq).value_or("") : std::string();
-  return record(unlocked([pct, &name] { return hostcontrol::speed_dialog(pct, name); }));
+  return record(unlocked([pct, &name] { return hostcontrol::speed_dialog(pct, name, ox::bind::host_lower); }));
 }
 
 py::set dialogs(const py::object& pid) {
@@ -131,10 +133,31 @@ py::set dialogs(const py::object& pid) {
   return out;
 }
 
-void type(const py::object& text) {
+// Each character is typed as its key: "." or the digit int() reads in it.
+// Typing stops with int()'s error at the first character it refuses, after
+// the ones before it were typed; the focus record when the editor lost the
+// foreground on the way.
+py::object type(const py::object& text) {
   if (!PyUnicode_Check(text.ptr())) throw py::type_error("text must be a str");
-  std::string digits = text.cast<std::string>();
-  unlocked([&digits] { hostcontrol::type_text(digits); });
+  std::string keys;
+  std::optional<py::error_already_set> refused;
+  for (Py_ssize_t i = 0, n = PyUnicode_GetLength(text.ptr()); i < n && !refused; ++i) {
+    Py_UCS4 c = PyUnicode_ReadChar(text.ptr(), i);
+    if (c == '.') {
+      keys += '.';
+      continue;
+    }
+    auto ch = py::reinterpret_steal<py::object>(PyUnicode_FromOrdinal(static_cast<int>(c)));
+    auto digit = py::reinterpret_steal<py::object>(PyNumber_Long(ch.ptr()));
+    if (!digit)
+      refused.emplace();
+    else
+      keys += static_cast<char>('0' + PyLong_AsLong(digit.ptr()));
+  }
+  if (!unlocked([&keys] { return hostcontrol::type_text(keys, hostcontrol::any_editor()); }))
+    return record(hostcontrol::NOT_FOCUSED);
+  if (refused) throw *refused;
+  return py::none();
 }
 
 }  // namespace

@@ -48,13 +48,13 @@ std::string percent_text(double pct) {
   return text;
 }
 
-Outcome speed_dialog(double pct, std::string_view seq) {
+Outcome speed_dialog(double pct, std::string_view seq, const Lower& lower) {
   if (!(pct >= 1 && pct <= 10000)) return {false, "range"};
 
   Hwnd h = 0;
   std::int32_t mid = 0;
   for (Hwnd w : editor_windows()) {
-    mid = item_by_accel(pf::GetMenu(w), "ctrl+r");
+    mid = item_by_accel(pf::GetMenu(w), "ctrl+r", lower);
     if (mid) {
       h = w;
       break;
@@ -68,8 +68,8 @@ Outcome speed_dialog(double pct, std::string_view seq) {
   std::int32_t timeline = seq.empty() ? 0 : focus_timeline(pf::GetMenu(h), seq);
   if (timeline)
     pf::PostMessageW(h, WM_COMMAND, static_cast<std::uintptr_t>(timeline), 0);
-  else
-    press(SHIFT_3);
+  else if (!press(SHIFT_3, owner_of(h)))
+    return NOT_FOCUSED;
   pf::Sleep(800);
 
   std::set<Hwnd> before = dialogs(pid);
@@ -84,10 +84,10 @@ Outcome speed_dialog(double pct, std::string_view seq) {
 
   pf::Sleep(400);
   foreground(dlg);
-  press(CTRL_A);
-  type_text(percent_text(pct));
+  KeyTarget dialog = window_of(pid, dlg);
+  if (!press(CTRL_A, dialog) || !type_text(percent_text(pct), dialog)) return NOT_FOCUSED;
   pf::Sleep(200);
-  press(ENTER);
+  if (!press(ENTER, dialog)) return NOT_FOCUSED;
   for (int poll = 0; poll < 100; ++poll) {
     pf::Sleep(100);
     if (!dialogs(pid).count(dlg)) return {true, ""};

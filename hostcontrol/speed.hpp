@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "hostcontrol/delivery.hpp"
+#include "hostcontrol/menus.hpp"
 
 namespace hostcontrol {
 
@@ -16,7 +17,9 @@ void hide(Hwnd h);
 std::string percent_text(double pct);
 
 // Enters `pct` (1 to 10000) into the speed dialog; `seq` names the sequence
-// whose timeline is focused first.
-Outcome speed_dialog(double pct, std::string_view seq);
+// whose timeline is focused first, `lower` lower-cases accelerator texts.
+// NOT_FOCUSED when Shift+3 was due while no window of the editor's process
+// was in the foreground, or the dialog's keys while the dialog was not.
+Outcome speed_dialog(double pct, std::string_view seq, const Lower& lower);
 
 }  // namespace hostcontrol

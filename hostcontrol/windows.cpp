@@ -20,6 +20,8 @@ std::string_view file_name(std::string_view path) {
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
+}  // namespace
+
 bool is_editor_process(std::uint32_t pid) {
   pf::Handle process = pf::OpenProcess(pf::process_query_limited_information, false, pid);
   if (!process) return false;
@@ -29,8 +31,6 @@ bool is_editor_process(std::uint32_t pid) {
   pf::CloseHandle(process);
   return editor;
 }
-
-}  // namespace
 
 std::vector<Hwnd> editor_windows() {
   std::vector<Hwnd> found;

@@ -88,3 +88,11 @@ OX_PLATFORM_API void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uin
                                  std::uintptr_t extra_info);
 
 }  // namespace ox::platform
+
+// The window relation that the check before synthetic key strokes reads.
+namespace ox::platform {
+
+// Whether `window` is a child window of `parent`, directly or further down.
+OX_PLATFORM_API bool IsChild(Hwnd parent, Hwnd window);
+
+}  // namespace ox::platform

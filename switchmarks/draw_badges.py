@@ -2,6 +2,9 @@
 them, base64-encoded, to badges.inc for the module.
 
     /usr/bin/python3 switchmarks/draw_badges.py
+
+badges(scale) draws them as a display scaled by that factor would (tests
+compose captures of scaled displays from it).
 """
 import base64
 import pathlib
@@ -29,11 +32,13 @@ BASELINE = 16.0
 WIDTH = 1.6    # stroke width in pixels
 
 
-def coverage(segments, width, shift_y=0.0, slant=SLANT):
-    """Anti-aliased coverage (0..1) of thick segments, by supersampling."""
-    ys, xs = np.mgrid[0:H * SUPER, 0:W * SUPER]
-    px = (xs + 0.5) / SUPER
-    py = (ys + 0.5) / SUPER
+def coverage(segments, width, shift_y=0.0, slant=SLANT, scale=1.0):
+    """Anti-aliased coverage (0..1) of thick segments, by supersampling, on a
+    canvas of the badge's size times `scale`."""
+    h, w = round(H * scale), round(W * scale)
+    ys, xs = np.mgrid[0:h * SUPER, 0:w * SUPER]
+    px = (xs + 0.5) / SUPER / scale
+    py = (ys + 0.5) / SUPER / scale
     hit = np.zeros(px.shape, bool)
     for (x0, y0), (x1, y1) in segments:
         x0 += (BASELINE - y0) * slant
@@ -44,19 +49,19 @@ def coverage(segments, width, shift_y=0.0, slant=SLANT):
         t = np.clip(((px - x0) * dx + (py - y0) * dy) / max(dx * dx + dy * dy, 1e-9), 0, 1)
         d = np.hypot(px - (x0 + t * dx), py - (y0 + t * dy))
         hit |= d <= width / 2
-    return hit.reshape(H, SUPER, W, SUPER).mean(axis=(1, 3))
+    return hit.reshape(h, SUPER, w, SUPER).mean(axis=(1, 3))
 
 
 def shade(cover, ink):
     return np.round(GROUND + cover * (ink - GROUND)).astype(np.uint8)
 
 
-def badges():
-    on = shade(coverage(STROKES, WIDTH), 200)
-    dim = shade(coverage(STROKES, WIDTH, shift_y=1.0), 92)
+def badges(scale=1.0):
+    on = shade(coverage(STROKES, WIDTH, scale=scale), 200)
+    dim = shade(coverage(STROKES, WIDTH, shift_y=1.0, scale=scale), 92)
     strike = [((0.0, 0.0), (float(W), float(H)))]
-    letters = coverage(STROKES, WIDTH)
-    line = coverage(strike, 1.4, slant=0.0)
+    letters = coverage(STROKES, WIDTH, scale=scale)
+    line = coverage(strike, 1.4, slant=0.0, scale=scale)
     off = shade(np.maximum(letters, line), 236)
     return {"on": on, "dim": dim, "off": off}
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds what is stale and runs every test: the native build with the
-# extension modules, then the cores cross-compiled for Windows under Wine.
+# extension modules (the Python tests twice: on the build tree, and on an
+# install made afresh and moved), then the cores cross-compiled for Windows
+# under Wine.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$top/tools/setup.sh"

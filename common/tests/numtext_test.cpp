@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/error.hpp"
+
 namespace {
 
 TEST(FloatRepr, MatchesHost) {
@@ -80,6 +82,77 @@ TEST(ExactEqual, ComparesWithoutRounding) {
   EXPECT_FALSE(ox::exact_equal(9007199254740993, 9007199254740992.0));
   EXPECT_FALSE(ox::exact_equal(INT64_MAX, 9223372036854775808.0));
   EXPECT_FALSE(ox::exact_equal(0, std::nan("")));
+}
+
+TEST(HostFloat, ReadsWhatTheHostReads) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"1.5", 1.5},          {" -2 ", -2.0},         {"+3e2", 300.0},     {"1_000.5", 1000.5},
+               {".5", 0.5},           {"-.5", -0.5},          {"5.", 5.0},         {" 23.976\n", 23.976},
+               {"\xc2\xa0" "24", 24.0}, {"1e400", INFINITY},   {"-Infinity", -INFINITY}, {"INF", INFINITY},
+               {"1e-400", 0.0}};
+  for (const Case& c : cases) EXPECT_EQ(ox::float_from_text(c.text), c.value) << c.text;
+  EXPECT_TRUE(std::isnan(ox::float_from_text("nan")));
+}
+
+TEST(HostFloat, RefusesWhatTheHostRefuses) {
+  for (const char* text : {"", " ", "x", "N/A", ".", "1_", "_1", "1__0", "1e", "0x10", "1,5", "nan(1)", "--1"}) {
+    try {
+      ox::float_from_text(text);
+      ADD_FAILURE() << text;
+    } catch (const ox::Error& e) {
+      EXPECT_EQ(e.kind(), ox::ErrorKind::ValueError);
+    }
+  }
+  try {
+    ox::float_from_text(" x");
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.message(), "could not convert string to float: ' x'");
+  }
+}
+
+TEST(HostInt, ReadsAndRefusesLikeInt) {
+  EXPECT_EQ(ox::int_from_text(" 30 "), 30);
+  EXPECT_EQ(ox::int_from_text("-1_0"), -10);
+  EXPECT_EQ(ox::int_from_text("+7"), 7);
+  EXPECT_EQ(ox::int_from_text("-9223372036854775808"), INT64_MIN);
+  for (const char* text : {"", "30.5", "1e3", "x", "- 1"}) {
+    try {
+      ox::int_from_text(text);
+      ADD_FAILURE() << text;
+    } catch (const ox::Error& e) {
+      EXPECT_EQ(e.kind(), ox::ErrorKind::ValueError);
+      EXPECT_EQ(e.message().rfind("invalid literal for int() with base 10: '", 0), 0u);
+    }
+  }
+  EXPECT_THROW(ox::int_from_text("9223372036854775808"), ox::Error);
+}
+
+TEST(HostInt, OptionalReading) {
+  EXPECT_EQ(ox::read_int(" 12 "), 12);
+  EXPECT_EQ(ox::read_int("+1_000"), 1000);
+  EXPECT_EQ(ox::read_int("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  for (const char* bad : {"", "1.5", "1__0", "_1", "1_", "0x10", "- 1", "9223372036854775808"})
+    EXPECT_FALSE(ox::read_int(bad)) << bad;
+}
+
+TEST(HostFloat, OptionalReading) {
+  EXPECT_EQ(ox::read_float(" 4.0\n"), 4.0);
+  EXPECT_EQ(ox::read_float("-.5"), -0.5);
+  EXPECT_EQ(ox::read_float("1_0.2_5e1"), 102.5);
+  EXPECT_EQ(ox::read_float("1E+05"), 1e5);
+  EXPECT_EQ(ox::read_float("1e999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(ox::read_float("1e-999"), 0.0);
+  EXPECT_EQ(ox::read_float("-Infinity"), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(*ox::read_float("nan")));
+  for (const char* bad : {"", "x", "1e", "1._5", "nan(1)", "+-1", "1 2", "0x1p3"}) EXPECT_FALSE(ox::read_float(bad)) << bad;
+  try {
+    ox::float_from_text("abc");
+    FAIL();
+  } catch (const ox::Error& e) {
+    EXPECT_EQ(e.report(), "ValueError: could not convert string to float: 'abc'");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 templates on a dark panel, and the OCR stand-in on the search path."""
 import itertools
 import os
+import sys
 
 import numpy as np
 import pytest
@@ -9,32 +10,48 @@ import pytest
 import effectswitch
 from standin_desktop import EDITOR_IMAGE, desktop  # noqa: F401 (the fixture)
 
+sys.path.insert(0, os.path.join(os.environ["OX_SOURCE_DIR"], "switchmarks"))
+import draw_badges  # noqa: E402
+
 GROUND = 38      # the panel
 HEADER = 60      # the selected row's header
 PARAM = 72       # a highlighted parameter line
 BADGE_X = 20
 
 
-def panel(states, height=400, width=700, selected=None, param=None, ys=None):
+def row_ys(count, scale=1.0):
+    return [round(30 * scale) + round(60 * scale) * i for i in range(count)]
+
+
+def panel(states, height=400, width=700, selected=None, param=None, ys=None, scale=None):
     """A grey capture with one badge per state at x = BADGE_X, rows 60 pixel
     rows apart from y = 30 (or at `ys`); the header of row `selected` drawn
-    lighter; `param` (first, last) a lit parameter line."""
+    lighter; `param` (first, last) a lit parameter line. With `scale`, the
+    badges and their spacing are drawn as a display of that scale draws
+    them."""
     gray = np.full((height, width), GROUND, np.uint8)
-    ys = ys or [30 + 60 * i for i in range(len(states))]
-    th, tw = effectswitch.TH, effectswitch.TW
+    ys = ys or row_ys(len(states), scale or 1.0)
+    images = draw_badges.badges(scale) if scale else effectswitch._T
+    th, tw = images["on"].shape
     if selected is not None:
         y = ys[selected]
         gray[y - 3:y + th + 3, BADGE_X + tw + 2:BADGE_X + 420] = HEADER
     if param is not None:
         gray[param[0]:param[1] + 1, BADGE_X + 30:BADGE_X + 420] = PARAM
     for state, y in zip(states, ys):
-        gray[y:y + th, BADGE_X:BADGE_X + tw] = effectswitch._T[state]
+        gray[y:y + th, BADGE_X:BADGE_X + tw] = images[state]
     return gray
 
 
-def rows_of(states, ys=None):
-    ys = ys or [30 + 60 * i for i in range(len(states))]
+def rows_of(states, ys=None, scale=1.0):
+    ys = ys or row_ys(len(states), scale)
     return [(y, BADGE_X, s) for s, y in zip(states, ys)]
+
+
+def noisy(gray, sigma, seed=1):
+    """gray with grey noise of standard deviation `sigma`."""
+    noise = np.random.default_rng(seed).normal(0, sigma, gray.shape)
+    return np.clip(np.round(gray + noise), 0, 255).astype(np.uint8)
 
 
 def write_ppm(path, rgb):
@@ -53,27 +70,33 @@ def grey_ppm(path, gray):
 def editor(desktop, tmp_path):
     """editor(gray, left, top, clicks=[(area, gray)]) shows an editor main
     window with the capture `gray` at screen point (left, top), already in
-    the foreground."""
+    the foreground; `front` windows lie in front of it; `missing` and
+    `oem_code_page` are the desktop's, further keys the window's."""
     names = itertools.count()
 
-    def show(gray, left=100, top=50, clicks=(), cursor=(5, 7), **more):
+    def show(gray, left=100, top=50, clicks=(), cursor=(5, 7), front=(), missing=(), oem_code_page=437, **more):
         h, w = gray.shape
         win = {"hwnd": 0x500, "pid": 10, "image": EDITOR_IMAGE, "class": "Premiere Pro",
                "menu": [{"caption": "File", "id": 1}], "rect": [left, top, left + w, top + h],
                "pixels": grey_ppm(tmp_path / ("capture%d.ppm" % next(names)), gray),
                "clicks": [{"area": list(area), "pixels": grey_ppm(tmp_path / ("capture%d.ppm" % next(names)), g)}
                           for area, g in clicks], **more}
-        return desktop({"windows": [win], "foreground": 0x500, "cursor": list(cursor)})
+        return desktop({"windows": [*front, win], "foreground": 0x500, "cursor": list(cursor),
+                        "missing": list(missing), "oem_code_page": oem_code_page})
 
     return show
 
 
 @pytest.fixture
 def ocr(tmp_path, monkeypatch):
-    """The OCR stand-in on the path: ocr(["name", "param"]) queues the texts
-    of the next runs; .runs() lists the arguments of each run so far."""
-    standins = os.path.join(os.environ["OX_SOURCE_DIR"], "tools", "standins")
-    monkeypatch.setenv("PATH", standins + os.pathsep + os.environ["PATH"])
+    """The OCR stand-in as the system's PowerShell (under $SystemRoot):
+    ocr(["name", "param"]) queues the texts of the next runs; .runs() lists
+    the arguments of each run so far."""
+    standin = os.path.join(os.environ["OX_SOURCE_DIR"], "tools", "standins", "powershell")
+    system = tmp_path / "Windows" / "System32" / "WindowsPowerShell" / "v1.0"
+    system.mkdir(parents=True)
+    (system / "powershell.exe").symlink_to(standin)
+    monkeypatch.setenv("SystemRoot", str(tmp_path / "Windows"))
     runs = tmp_path / "ocr_runs"
     runs.mkdir()
     monkeypatch.setenv("OCR_RUNS", str(runs))

@@ -7,7 +7,10 @@
 #include "common/base64.hpp"
 #include "common/error.hpp"
 #include "effectswitch/glyphs.hpp"
+#include "effectswitch/ocr.hpp"
 #include "effectswitch/rows.hpp"
+#include "effectswitch/scale.hpp"
+#include "effectswitch/scores.hpp"
 #include "effectswitch/selection.hpp"
 #include "switchmarks/badges.hpp"
 
@@ -112,6 +115,7 @@ TEST(UserRows, FixedRowsEndAtTheFirstDimOfTheTopFour) {
       {states({}), 0},
       {states({"on", "on", "dim", "on", "off"}), 3},
       {states({"on", "on", "on", "on", "dim", "on"}), 2},
+      {states({"on", "on", "on", "dim", "on"}), 4},
       {states({"on", "off"}), 2},
       {states({"on"}), 1},
       {states({"dim", "dim", "on"}), 1},
@@ -127,6 +131,51 @@ TEST(UserRows, FixedRowsEndAtTheFirstDimOfTheTopFour) {
   EXPECT_EQ(added(rows, -1), std::vector<Row>(rows.begin() + 3, rows.end()));
   EXPECT_EQ(added(rows, -9), rows);
   EXPECT_TRUE(added(rows, 9).empty());
+}
+
+TEST(Scores, EveryScoreAsMatchTemplateGivesOnTheWholeBand) {
+  cv::Mat noise(1500, 1300, CV_8U);
+  cv::randu(noise, 0, 256);
+  cv::GaussianBlur(noise, noise, cv::Size(5, 5), 1.5);
+  // the band as find_rows takes it: the left columns, not a copy
+  cv::Mat band = noise.colRange(0, 585);
+  for (int dpi : {96, 120, 144, 192}) {
+    Glyphs g = at_dpi(shipped(), dpi);
+    std::vector<cv::Mat> maps = score_maps(g, band);
+    ASSERT_EQ(maps.size(), 3u);
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+      cv::Mat whole;
+      cv::matchTemplate(band, g.templates[i].second, whole, cv::TM_CCOEFF_NORMED);
+      ASSERT_EQ(maps[i].size(), whole.size());
+      EXPECT_EQ(cv::norm(maps[i], whole, cv::NORM_INF), 0.0) << dpi << " " << g.templates[i].first;
+    }
+  }
+}
+
+TEST(Scale, TemplatesScaledToTheDisplaysDpi) {
+  struct Case {
+    int dpi, th, tw;
+  };
+  for (Case c : {Case{96, 21, 23}, Case{120, 26, 29}, Case{144, 32, 35}, Case{192, 42, 46}}) {
+    Glyphs g = at_dpi(shipped(), c.dpi);
+    EXPECT_EQ(g.th, c.th) << c.dpi;
+    EXPECT_EQ(g.tw, c.tw) << c.dpi;
+    for (const auto& [name, image] : g.templates) EXPECT_EQ(image.size(), cv::Size(c.tw, c.th)) << name;
+  }
+  EXPECT_THROW(at_dpi(shipped(), 0), ox::Error);
+}
+
+TEST(OcrImage, TheStripFrom45To439ColumnsRightOfTheBadgeTripledInvertedFramed) {
+  // every column a grey of its own
+  cv::Mat gray(200, 600, CV_8U);
+  for (int x = 0; x < gray.cols; ++x) gray.col(x) = cv::Scalar(x % 251);
+  const int gx = 20;
+  cv::Mat image = ocr_image(gray, gx, {50, 73});
+  ASSERT_EQ(image.size(), cv::Size(395 * 3 + 60, 24 * 3 + 60));
+  EXPECT_EQ(image.at<std::uint8_t>(0, 0), 255);
+  // the middle of each tripled pixel is the pixel itself, inverted
+  for (int k : {0, 1, 200, 394})
+    EXPECT_EQ(image.at<std::uint8_t>(30 + 3 * 10 + 1, 30 + 3 * k + 1), 255 - (gx + 45 + k) % 251) << k;
 }
 
 // A panel whose pixel rows [first, first + length) are lit, columns 30..419

@@ -63,3 +63,12 @@ def test_dpi_awareness_is_asked_at_import(tmp_path):
     subprocess.run([sys.executable, "-c", "import effectswitch"], env=env, check=True)
     calls = [json.loads(line) for line in journal.read_text().splitlines()]
     assert [(c["call"], c["args"]) for c in calls] == [("SetProcessDpiAwareness", [2])]
+
+
+def test_an_import_without_shcore_keeps_the_awareness_it_has(tmp_path):
+    scenario = tmp_path / "desktop.json"
+    scenario.write_text(json.dumps({"missing": ["SetProcessDpiAwareness"]}))
+    journal = tmp_path / "journal.jsonl"
+    env = dict(os.environ, OX_DESKTOP=str(scenario), OX_JOURNAL=str(journal))
+    subprocess.run([sys.executable, "-c", "import effectswitch"], env=env, check=True)
+    assert journal.read_text() == ""

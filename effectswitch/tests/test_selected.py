@@ -1,3 +1,4 @@
+import os
 import struct
 import time
 
@@ -9,6 +10,24 @@ from conftest import BADGE_X, GROUND, HEADER, panel, rows_of
 
 TH = 21
 STATES = ["on", "on", "dim", "on", "off"]
+
+# The OCR script as PowerShell must receive it, line for line.
+SCRIPT = r"""
+param($p)
+Add-Type -AssemblyName System.Runtime.WindowsRuntime
+$null = [Windows.Media.Ocr.OcrEngine, Windows.Foundation, ContentType = WindowsRuntime]
+$null = [Windows.Graphics.Imaging.BitmapDecoder, Windows.Foundation, ContentType = WindowsRuntime]
+$null = [Windows.Storage.StorageFile, Windows.Foundation, ContentType = WindowsRuntime]
+$asTask = ([System.WindowsRuntimeSystemExtensions].GetMethods() | Where-Object { $_.Name -eq 'AsTask' -and $_.GetParameters().Count -eq 1 -and $_.GetParameters()[0].ParameterType.Name -eq 'IAsyncOperation`1' })[0]
+function Await($op, [Type]$type) { $task = $asTask.MakeGenericMethod($type).Invoke($null, @($op)); $task.Wait() | Out-Null; $task.Result }
+$file = Await ([Windows.Storage.StorageFile]::GetFileFromPathAsync($p)) ([Windows.Storage.StorageFile])
+$stream = Await ($file.OpenAsync([Windows.Storage.FileAccessMode]::Read)) ([Windows.Storage.Streams.IRandomAccessStream])
+$decoder = Await ([Windows.Graphics.Imaging.BitmapDecoder]::CreateAsync($stream)) ([Windows.Graphics.Imaging.BitmapDecoder])
+$bitmap = Await ($decoder.GetSoftwareBitmapAsync()) ([Windows.Graphics.Imaging.SoftwareBitmap])
+$engine = [Windows.Media.Ocr.OcrEngine]::TryCreateFromUserProfileLanguages()
+$result = Await ($engine.RecognizeAsync($bitmap)) ([Windows.Media.Ocr.OcrResult])
+Write-Output $result.Text
+"""
 
 
 def png_size(path):
@@ -25,7 +44,7 @@ def test_the_lighter_header_is_selected_with_its_name(editor, ocr):
     args, = ocr.runs()
     assert args[:5] == ["-NoProfile", "-ExecutionPolicy", "Bypass", "-File", args[4]]
     assert args[4].endswith("ox_row.ps1") and args[5].endswith("ox_row.png")
-    assert ocr.script(0) == effectswitch.OCR_PS
+    assert ocr.script(0) == effectswitch.OCR_PS == SCRIPT
     # a strip of TH + 3 rows and 395 columns, tripled, with 30 pixels all round
     assert png_size(ocr.image(0)) == (395 * 3 + 60, (TH + 3) * 3 + 60, 8, 0)
 
@@ -90,7 +109,7 @@ def test_levels_round_halves_to_even(editor, ocr):
 def test_ocr_failure_is_an_empty_name(editor, ocr, monkeypatch):
     editor(panel(STATES, selected=3))
     assert effectswitch.selected()["name"] == ""       # the engine read nothing
-    monkeypatch.setenv("PATH", "/nonexistent")
+    monkeypatch.setenv("SystemRoot", "/nonexistent")
     assert effectswitch.selected()["name"] == ""       # no PowerShell
 
 
@@ -135,3 +154,40 @@ def test_param_band_search(ocr):
     # a stretch far past the bottom is cut there, not wrapped to a few rows
     assert effectswitch._bands(gray, BADGE_X, 0, 2 ** 32 + 10) == effectswitch._bands(gray, BADGE_X, 0, gray.shape[0])
     assert effectswitch._bands(gray, BADGE_X, 0, gray.shape[0]) != []
+
+
+@pytest.mark.parametrize("code_page, name", [(850, "Gaußscher Weichzeichner"), (866, "Размытие по Гауссу")])
+def test_names_are_read_in_the_consoles_code_page(editor, ocr, monkeypatch, code_page, name):
+    monkeypatch.setenv("OCR_CODE_PAGE", str(code_page))
+    ocr([name])
+    editor(panel(STATES, selected=3), oem_code_page=code_page)
+    assert effectswitch.selected()["name"] == name
+
+
+def test_line_ends_of_the_ocr_text_become_newlines(editor, ocr):
+    ocr([r"Scale\r\n100.0\rUniform"])
+    editor(panel(STATES, selected=3))
+    assert effectswitch.selected()["name"] == "Scale\n100.0\nUniform"
+
+
+def test_only_the_systems_powershell_runs(editor, ocr, tmp_path, monkeypatch):
+    decoys = tmp_path / "decoys"
+    decoys.mkdir()
+    for name in ("powershell", "powershell.exe"):
+        (decoys / name).write_text("#!/bin/sh\necho decoy\ntouch %s/ran\n" % decoys)
+        (decoys / name).chmod(0o755)
+    monkeypatch.chdir(decoys)
+    monkeypatch.setenv("PATH", str(decoys) + os.pathsep + os.environ["PATH"])
+    ocr(["Crop"])
+    editor(panel(STATES, selected=3))
+    assert effectswitch.selected()["name"] == "Crop"
+    assert not (decoys / "ran").exists()
+
+
+def test_the_name_strip_at_the_windows_display_scale(editor, ocr):
+    # 125 %: the badge is 26 rows high, the name strip 26 + 3
+    ocr(["Crop"])
+    editor(panel(STATES, height=500, selected=3, scale=1.25), dpi=120)
+    result = effectswitch.selected()
+    assert (result["sel"], result["n"], result["uj"], result["name"]) == (3, 5, 0, "Crop")
+    assert png_size(ocr.image(0))[1] == (26 + 3) * 3 + 60

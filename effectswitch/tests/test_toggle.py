@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 
 import effectswitch
-from conftest import BADGE_X, GROUND, panel
+from conftest import BADGE_X, EDITOR_IMAGE, GROUND, noisy, panel, row_ys
 
 STATES = ["on", "on", "dim", "on", "off", "dim"]   # user rows: on, off, dim
 LEFT, TOP = 100, 50
@@ -36,6 +36,13 @@ def test_click_and_verify(editor, j, hide, now):
     assert len(d.calls("PrintWindow")) == 2
 
 
+def test_grey_noise_leaves_the_fixed_rows_and_the_clicked_badge_alone(editor):
+    # a "dim" fixed row read as "on" would move the user rows down by one
+    d = editor(noisy(panel(STATES), 2), LEFT, TOP, clicks=[(area(0), noisy(after(0, "off"), 2))])
+    assert effectswitch.toggle(0, None) == {"ok": True, "changed": True, "state": "off"}
+    assert d.calls("SetCursorPos")[0]["args"] == list(centre(0))
+
+
 @pytest.mark.parametrize("j, hide", [(0, False), (1, True), (2, False)])
 def test_already_right(editor, j, hide):
     d = editor(panel(STATES), LEFT, TOP)
@@ -64,6 +71,58 @@ def test_the_row_gone_after_the_click(editor):
     # counted from the end: gone too, no error once clicked
     editor(panel(STATES), LEFT, TOP, clicks=[(area(0), shorter)])
     assert effectswitch.toggle(-3, None) == {"ok": False, "changed": True, "state": "?"}
+
+
+def test_the_check_after_the_click_counts_rows_from_base(editor):
+    # base 0: row 0 is the fixed "on" row; the check must read row 0 again,
+    # not the first user row (still "on")
+    x, y = LEFT + BADGE_X + 11, TOP + 30 + 10
+    editor(panel(STATES), LEFT, TOP, clicks=[((x - 2, y - 2, x + 3, y + 3), panel(["off"] + STATES[1:]))])
+    assert effectswitch.toggle(0, True, base=0) == {"ok": True, "changed": True, "state": "off"}
+
+
+def covering(pid, over):
+    """A window of process `pid` over the screen rectangle `over`."""
+    return {"hwnd": 0x900, "pid": pid, "image": "C:\\Windows\\notepad.exe" if pid != 10 else EDITOR_IMAGE,
+            "rect": list(over)}
+
+
+@pytest.mark.parametrize("pid, clicked", [(77, False), (10, True)])
+def test_no_click_where_another_programs_window_lies(editor, pid, clicked):
+    # the window in front lies over user row 0's badge: another program's
+    # takes the click, one of the editor's own (a panel) passes it on
+    x, y = centre(0)
+    d = editor(panel(STATES), LEFT, TOP, clicks=[(area(0), after(0, "off"))],
+               front=[covering(pid, (x - 30, y - 30, x + 30, y + 30))])
+    result = effectswitch.toggle(0, True)
+    if clicked:
+        assert result == {"ok": True, "changed": True, "state": "off"}
+    else:
+        assert result == {"ok": False, "why": "covered"}
+        assert d.calls("mouse_event", "SetCursorPos") == []
+    asked, = d.calls("WindowFromPoint")
+    assert asked["args"] == [x, y]
+    # a badge elsewhere is clicked whatever covers row 0
+    assert effectswitch.toggle(1, None)["changed"] is True
+
+
+@pytest.mark.parametrize("scale, dpi", [(1.25, 120), (1.5, 144), (2.0, 192)])
+def test_the_badge_centre_at_the_windows_display_scale(editor, scale, dpi):
+    gray = panel(STATES, height=round(400 * scale), scale=scale)
+    th, tw = round(21 * dpi / 96 + 1e-9), round(23 * dpi / 96 + 1e-9)
+    x, y = LEFT + BADGE_X + tw // 2, TOP + row_ys(6, scale)[3] + th // 2
+    states = list(STATES)
+    states[3] = "off"
+    d = editor(gray, LEFT, TOP, clicks=[((x, y, x + 1, y + 1), panel(states, height=round(400 * scale), scale=scale))],
+               dpi=dpi)
+    assert effectswitch.toggle(0, None) == {"ok": True, "changed": True, "state": "off"}
+    assert d.calls("SetCursorPos")[0]["args"] == [x, y]
+
+
+def test_without_the_dpi_call_the_templates_stay_at_96(editor):
+    d = editor(panel(STATES), LEFT, TOP, clicks=[(area(0), after(0, "off"))], dpi=192, missing=["GetDpiForWindow"])
+    assert effectswitch.toggle(0, None) == {"ok": True, "changed": True, "state": "off"}
+    assert d.calls("SetCursorPos")[0]["args"] == list(centre(0))
 
 
 def test_missing_rows_and_editor(editor, desktop):

@@ -25,19 +25,20 @@ def test_site_comes_from_the_environment_unchanged(value, site):
     assert site_with(value) == site
 
 
-def test_site_is_fixed_at_import(monkeypatch):
-    import homepage
-    before = homepage.SITE
-    monkeypatch.setenv("OXTAV_SITE", "https://later.test")
-    assert homepage.SITE == before
+NEW_INSTANCE = """
+import importlib.util, os, homepage
+os.environ["OXTAV_SITE"] = "https://later.test"
+module_spec = importlib.util.find_spec("homepage")
+again = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(again)
+print(repr((homepage.SITE, again.SITE, again is homepage)))
+"""
 
 
-def test_module_uses_multi_phase_initialisation():
-    import importlib.util
-    import homepage
-    spec = importlib.util.find_spec("homepage")
-    # A multi-phase module can be created twice from its definition; each
-    # creation runs the body anew.
-    again = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(again)
-    assert again is not homepage and again.SITE == homepage.SITE
+def test_site_is_fixed_when_the_module_body_runs():
+    # A multi-phase module can be created twice from its definition: the
+    # first keeps the value read at import, the second reads the environment
+    # as it is by then.
+    env = dict(os.environ, OXTAV_SITE="https://first.test")
+    out = subprocess.run([sys.executable, "-c", NEW_INSTANCE], env=env, capture_output=True, text=True, check=True)
+    assert eval(out.stdout) == ("https://first.test", "https://later.test", False)

@@ -66,6 +66,16 @@ def test_the_first_window_with_a_command_is_used(desktop):
     assert d.effects()[-1] == sent(6, 73)
 
 
+def test_the_fixed_id_wins_over_the_menu_shape(desktop):
+    both = [item("File", sub=[item("a", 1)]), item("Edit", sub=[item("b", 2)]),
+            item("Clip", sub=[item("Video", sub=[item("T", sub=[item("x", 71), item("y", 72), item("z", 73)])]),
+                              item("Optical Flow", 11524)])]
+    d = desktop(scene(editor(5, {"hmenu": 500, "items": both})))
+    assert hostcontrol._find(500) == 11524 and hostcontrol._fallback(500) == 73
+    assert hostcontrol.send() == OK
+    assert d.effects()[-1] == sent(5, 11524)
+
+
 def test_a_given_id_goes_to_the_first_window_without_a_menu_search(desktop):
     d = desktop(scene(editor(5, [item("File", sub=[item("Save", 1)])]), editor(6, FLOW_MENU)))
     assert hostcontrol.send(cid=5, quick=True) == OK

@@ -76,6 +76,12 @@ def test_item_by_text(desktop):
     assert hostcontrol._item_by_text(500, "Save\ud800") == 0
 
 
+@pytest.mark.parametrize("caption", ["&Sa&ve", "Sa&ve&", "&&Save", "Save\tCtrl+S\tmore", "&S&a&v&e\t&x"])
+def test_item_by_text_takes_the_text_before_the_first_tab_without_any_ampersand(desktop, caption):
+    desktop(bar([item("File", sub=[item(caption, 8)])]))
+    assert hostcontrol._item_by_text(500, "Save") == 8
+
+
 def test_item_by_accel(desktop):
     desktop(bar([
         item("File", sub=[item("ctrl+r", 2), item("Speed/Duration...\t CTRL+R ", 3)]),
@@ -85,6 +91,20 @@ def test_item_by_accel(desktop):
     assert hostcontrol._item_by_accel(500, "CTRL+R") == 0
     desktop(bar([item("A\tB\t&Ctrl+R", 5), item("B\tCtrl+R", 6)]))
     assert hostcontrol._item_by_accel(500, "ctrl+r") == 6
+    desktop(bar([item("Speed\tCtrl+R\tX", 5), item("Speed\tX\tCtrl+R", 6)]))
+    assert hostcontrol._item_by_accel(500, "ctrl+r") == 6
+
+
+@pytest.mark.parametrize("accel, lowered", [
+    ("STRG+\u00c4", "strg+\u00e4"),
+    ("Ctrl+\u0130", "ctrl+i\u0307"),       # one capital, two small characters
+    ("CTRL+\u212a", "ctrl+k"),              # the Kelvin sign lowers to an ASCII letter
+    ("\u0394\u03a3", "\u03b4\u03c2"),      # a final capital sigma lowers to the final form
+])
+def test_item_by_accel_lowers_as_the_host_does(desktop, accel, lowered):
+    assert accel.lower() == lowered
+    desktop(bar([item("Menu", sub=[item("x\t" + accel, 9)])]))
+    assert hostcontrol._item_by_accel(500, lowered) == 9
 
 
 @pytest.mark.parametrize("handle", [None, 0, 123456])
@@ -131,6 +151,7 @@ def window_menu(size, *subs):
     ([window_menu(26, [item("Seq 1", 61)]), window_menu(30, [item("Seq 1", 62)])], 62),
     ([window_menu(30, [item("Seq 1", 61)]), item("Help", sub=[item("h", 1)])], 61),
     ([window_menu(26, [item("Seq 1", 61), item("&Seq 1", 63)], [item("Seq &1", 64), item("Seq 1", 0)])], 64),
+    ([window_menu(26, [item("Seq 1", 61), item("&Seq &1&", 65)])], 65),
     ([window_menu(26, [item("Seq 1\tX", 61), item("seq 1", 62), item("Seq 1 ", 63)])], 0),
     ([item("Window", sub=[item("Seq 1", 61)] + [item("i", n + 1) for n in range(30)])], 0),
     ([window_menu(26, [item("Seq 1", sub=[item("Seq 1", 65)])])], 0),

@@ -1,4 +1,5 @@
 import math
+import re
 
 import pytest
 
@@ -9,9 +10,9 @@ SPEED_MENU = [item("Clip", sub=[item("Speed/Duration...\tCtrl+R", 11602)])]
 DIGITS = {ord(c): c for c in "0123456789"} | {190: "."}
 
 
-def scene(dialog=None, windows=(), menu=SPEED_MENU, hwnd=5):
+def scene(dialog=None, windows=(), menu=SPEED_MENU, hwnd=5, foreground=3):
     commands = {"11602": {"open": {"hwnd": 900, **(dialog or {})}, "after": 120}} if dialog is not None else {}
-    return {"foreground": 3,
+    return {"foreground": foreground,
             "windows": [*windows, editor(hwnd, menu, commands=commands),
                         {"hwnd": 3, "pid": 2, "thread": 22, "image": "C:\\other.exe"}]}
 
@@ -30,11 +31,14 @@ def test_the_percentage_is_typed_into_the_hidden_dialog(desktop):
     result = hostcontrol.speed_dialog(12.5)
     assert result == {"ok": True, "why": ""} and list(result) == ["ok", "why"]
     effects = d.effects()
+    # Hidden right after the poll that found it, before the 0.4 s pause.
     hide = effects.index(("SetWindowLongW", [900, -20, 524288 | 32 | 128]))
-    assert effects[hide:hide + 3] == [
+    assert effects[hide - 1:hide + 4] == [
+        ("Sleep", [10]),
         ("SetWindowLongW", [900, -20, 524288 | 32 | 128]),
         ("SetLayeredWindowAttributes", [900, 0, 0, 2]),
         ("SetWindowPos", [900, 0, -32000, -32000, 0, 0, 21]),
+        ("Sleep", [400]),
     ]
     assert typed(d) == "12.5"
     presses = [e for e in d.calls("keybd_event")]
@@ -108,8 +112,19 @@ def test_no_dialog_reports_the_foreground_in_hex(desktop):
 def test_a_dialog_that_stays_open(desktop):
     d = desktop(scene({}))
     assert hostcontrol.speed_dialog(50) == {"ok": False, "why": "dialog-stuck"}
-    assert d.sleeps()[-100:] == [100] * 100
+    # Enter follows the 0.2 s pause; then 100 polls of 0.1 s and no more.
+    assert d.sleeps()[-101:] == [200] + [100] * 100
+    assert d.effects()[-101] == ("keybd_event", [13, 0, 2, 0])
     assert d.calls("(closed)") == []
+
+
+@pytest.mark.parametrize("close_after, result", [(10000, {"ok": True, "why": ""}),
+                                                 (10001, {"ok": False, "why": "dialog-stuck"})])
+def test_the_close_wait_ends_ten_seconds_after_enter(desktop, close_after, result):
+    d = desktop(scene({"close_on_enter": True, "close_after": close_after}))
+    assert hostcontrol.speed_dialog(50) == result
+    enter = d.calls("keybd_event")[-1]["t"]
+    assert d.clock() == enter + 10000
 
 
 def test_two_new_dialogs_one_is_typed_into(desktop):
@@ -128,6 +143,10 @@ def test_a_sequence_timeline_is_focused_instead_of_shift_3(desktop):
     assert hostcontrol.speed_dialog(50, seq="Seq 1")["ok"]
     assert d.calls("PostMessageW")[0]["args"] == [5, 273, 61, 0]
     assert (16, 0) not in d.keys()
+    d = desktop(scene(CLOSES, menu=SPEED_MENU + [item("Window", sub=window)]))
+    assert hostcontrol.speed_dialog(50, seq="Seq 2")["ok"]
+    assert d.keys()[:4] == [(16, 0), (51, 0), (51, 2), (16, 2)]
+    assert [e["args"] for e in d.calls("PostMessageW")] == [[5, 273, 11602, 0]]
 
 
 def test_quick_changes_nothing(desktop):
@@ -139,12 +158,23 @@ def test_quick_changes_nothing(desktop):
     assert runs[0] == runs[1]
 
 
-def test_type_stops_at_the_first_character_that_is_no_digit(desktop):
-    d = desktop(scene())
-    with pytest.raises(ValueError, match=r"invalid literal for int\(\) with base 10: 'a'"):
-        hostcontrol._type("1.a2")
-    assert d.keys() == [(49, 0), (49, 2), (190, 0), (190, 2)]
-    assert d.sleeps() == [40, 40]
+@pytest.mark.parametrize("text, keys, refused", [
+    ("1.a2", "1.", "'a'"),
+    ("\u0663.\uff15", "3.5", None),       # digits of other scripts, as int() reads them
+    ("7\u00b2", "7", "'\u00b2'"),          # a superscript is no digit to int()
+    ("12\ud800", "12", "'\\ud800'"),     # a lone surrogate
+    ("", "", None),
+])
+def test_type_presses_what_int_reads_and_stops_where_it_refuses(desktop, text, keys, refused):
+    d = desktop(scene(foreground=5))
+    if refused:
+        with pytest.raises(ValueError, match=re.escape("invalid literal for int() with base 10: " + refused)):
+            hostcontrol._type(text)
+    else:
+        assert hostcontrol._type(text) is None
+    expected = [190 if k == "." else ord(k) for k in keys]
+    assert d.keys() == [(vk, flags) for vk in expected for flags in (0, 2)]
+    assert d.sleeps() == [40] * len(keys)
 
 
 def test_dialogs_and_hide(desktop):

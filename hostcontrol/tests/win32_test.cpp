@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/pytext.hpp"
+#include "hostcontrol/focus.hpp"
 #include "hostcontrol/menus.hpp"
 #include "hostcontrol/speed.hpp"
 #include "hostcontrol/windows.hpp"
@@ -104,7 +105,7 @@ TEST_F(RealWindow, MenusReadAndSearched) {
   EXPECT_EQ(pf::GetMenuItemCount(0), -1);
 
   EXPECT_EQ(hostcontrol::find(bar_handle_), 11524);
-  EXPECT_EQ(hostcontrol::item_by_accel(bar_handle_, "ctrl+r"), 11602);
+  EXPECT_EQ(hostcontrol::item_by_accel(bar_handle_, "ctrl+r", ox::ascii_lower), 11602);
   EXPECT_EQ(hostcontrol::item_by_text(bar_handle_, "Optical Flow"), 11524);
   EXPECT_EQ(hostcontrol::item_by_text(bar_handle_, "Caf\xc3\xa9 \xe2\x82\xac"), 12);
   EXPECT_EQ(hostcontrol::fallback(bar_handle_), 0);
@@ -137,6 +138,17 @@ TEST_F(RealWindow, HiddenOffScreenAndDialogsFound) {
   auto found = hostcontrol::dialogs(GetCurrentProcessId());
   EXPECT_TRUE(found.count(reinterpret_cast<pf::Hwnd>(dialog)));
   EXPECT_FALSE(found.count(hwnd_));
+
+  // The dialog's keys may go to the dialog and its child windows only.
+  HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, dialog, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(pf::IsChild(reinterpret_cast<pf::Hwnd>(dialog), reinterpret_cast<pf::Hwnd>(edit)));
+  EXPECT_FALSE(pf::IsChild(reinterpret_cast<pf::Hwnd>(edit), reinterpret_cast<pf::Hwnd>(dialog)));
+  auto into_dialog = hostcontrol::window_of(GetCurrentProcessId(), reinterpret_cast<pf::Hwnd>(dialog));
+  EXPECT_TRUE(into_dialog(reinterpret_cast<pf::Hwnd>(edit)));
+  EXPECT_TRUE(into_dialog(reinterpret_cast<pf::Hwnd>(dialog)));
+  EXPECT_FALSE(into_dialog(hwnd_));
   ShowWindow(dialog, SW_HIDE);
   EXPECT_FALSE(hostcontrol::dialogs(GetCurrentProcessId()).count(reinterpret_cast<pf::Hwnd>(dialog)));
   DestroyWindow(dialog);

@@ -11,11 +11,10 @@ namespace ox::platform {
 
 using standin::GdiObject;
 using standin::Locked;
+using standin::num;
+using standin::snum;
 
 namespace {
-
-Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
-Json snum(std::int64_t v) { return Json(v); }
 
 GdiObject* object(standin::Desktop& d, Handle h, GdiObject::Kind kind) {
   auto it = d.gdi.find(h);

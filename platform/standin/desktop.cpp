@@ -15,8 +15,8 @@ namespace ox::platform::standin {
 
 namespace {
 
-std::int64_t int_of(const Json& spec, const char* key, std::int64_t fallback) {
-  const Json* v = spec.find(key);
+std::int64_t int_of(const Json& object, const char* key, std::int64_t fallback) {
+  const Json* v = object.find(key);
   if (!v || v->is_null()) return fallback;
   if (v->is_bool()) return v->as_bool() ? 1 : 0;
   if (!std::holds_alternative<std::int64_t>(v->value()))
@@ -24,30 +24,30 @@ std::int64_t int_of(const Json& spec, const char* key, std::int64_t fallback) {
   return v->as_int();
 }
 
-bool bool_of(const Json& spec, const char* key, bool fallback) {
-  const Json* v = spec.find(key);
+bool bool_of(const Json& object, const char* key, bool fallback) {
+  const Json* v = object.find(key);
   if (!v || v->is_null()) return fallback;
   if (!v->is_bool()) throw std::runtime_error(std::string("scenario: \"") + key + "\" must be true or false");
   return v->as_bool();
 }
 
-std::string text_of(const Json& spec, const char* key, std::string fallback) {
-  const Json* v = spec.find(key);
+std::string text_of(const Json& object, const char* key, std::string fallback) {
+  const Json* v = object.find(key);
   if (!v || v->is_null()) return fallback;
   if (!v->is_string()) throw std::runtime_error(std::string("scenario: \"") + key + "\" must be a string");
   return v->as_string();
 }
 
-const JsonArray& list_of(const Json& spec, const char* key) {
+const JsonArray& list_of(const Json& object, const char* key) {
   static const JsonArray none;
-  const Json* v = spec.find(key);
+  const Json* v = object.find(key);
   if (!v || v->is_null()) return none;
   if (!v->is_array()) throw std::runtime_error(std::string("scenario: \"") + key + "\" must be a list");
   return v->as_array();
 }
 
-Rect rect_of(const Json& spec, const char* key) {
-  const JsonArray& v = list_of(spec, key);
+Rect rect_of(const Json& object, const char* key) {
+  const JsonArray& v = list_of(object, key);
   if (v.empty()) return {};
   if (v.size() != 4) throw std::runtime_error(std::string("scenario: \"") + key + "\" must be [left, top, right, bottom]");
   std::int32_t c[4];
@@ -106,12 +106,12 @@ Hmenu Desktop::free_hmenu() {
   return m;
 }
 
-Hmenu Desktop::add_menu(const Json& spec) {
-  const Json* items = &spec;
+Hmenu Desktop::add_menu(const Json& menu) {
+  const Json* items = &menu;
   Hmenu handle = 0;
-  if (spec.is_object()) {
-    handle = static_cast<Hmenu>(int_of(spec, "hmenu", 0));
-    items = spec.find("items");
+  if (menu.is_object()) {
+    handle = static_cast<Hmenu>(int_of(menu, "hmenu", 0));
+    items = menu.find("items");
     if (!items) throw std::runtime_error("scenario: a menu object needs \"items\"");
   }
   if (!items->is_array()) throw std::runtime_error("scenario: a menu is a list of items");
@@ -130,32 +130,34 @@ Hmenu Desktop::add_menu(const Json& spec) {
   return handle;
 }
 
-Hwnd Desktop::open(const Json& spec, std::uint32_t pid, std::uint32_t thread) {
-  if (!spec.is_object()) throw std::runtime_error("scenario: a window is an object");
+Hwnd Desktop::open(const Json& description, std::uint32_t pid, std::uint32_t thread) {
+  if (!description.is_object()) throw std::runtime_error("scenario: a window is an object");
   Window w;
-  w.hwnd = static_cast<Hwnd>(int_of(spec, "hwnd", 0));
+  w.hwnd = static_cast<Hwnd>(int_of(description, "hwnd", 0));
   if (!w.hwnd) w.hwnd = free_hwnd();
   if (window(w.hwnd)) throw std::runtime_error("scenario: window handle used twice");
-  w.pid = static_cast<std::uint32_t>(int_of(spec, "pid", pid));
-  w.thread = static_cast<std::uint32_t>(int_of(spec, "thread", thread ? thread : 1000 + w.pid));
-  std::string image = text_of(spec, "image", "");
+  w.pid = static_cast<std::uint32_t>(int_of(description, "pid", pid));
+  w.thread = static_cast<std::uint32_t>(int_of(description, "thread", thread ? thread : 1000 + w.pid));
+  w.parent = static_cast<Hwnd>(int_of(description, "parent", 0));
+  std::string image = text_of(description, "image", "");
   if (!image.empty()) processes[w.pid].image = image;
-  w.class_name = text_of(spec, "class", "#32770");
-  w.visible = bool_of(spec, "visible", true);
-  w.style = static_cast<std::int32_t>(int_of(spec, "style", 0));
-  w.exstyle = static_cast<std::int32_t>(int_of(spec, "exstyle", 0));
-  if (const Json* m = spec.find("menu"); m && !m->is_null()) w.menu = add_menu(*m);
-  w.hung = bool_of(spec, "hung", false);
-  w.busy_ms = int_of(spec, "busy", 0);
-  if (const Json* c = spec.find("commands")) {
+  w.class_name = text_of(description, "class", "#32770");
+  w.visible = bool_of(description, "visible", true);
+  w.style = static_cast<std::int32_t>(int_of(description, "style", 0));
+  w.exstyle = static_cast<std::int32_t>(int_of(description, "exstyle", 0));
+  if (const Json* m = description.find("menu"); m && !m->is_null()) w.menu = add_menu(*m);
+  w.hung = bool_of(description, "hung", false);
+  w.busy_ms = int_of(description, "busy", 0);
+  if (const Json* c = description.find("commands")) {
     if (!c->is_object()) throw std::runtime_error("scenario: \"commands\" must be an object");
     for (const auto& [id, reaction] : c->as_object()) w.commands[std::stoll(id)] = reaction;
   }
-  w.close_on_enter = bool_of(spec, "close_on_enter", false);
-  w.close_after_ms = int_of(spec, "close_after", 0);
-  w.rect = rect_of(spec, "rect");
-  w.pixels = text_of(spec, "pixels", "");
-  for (const Json& c : list_of(spec, "clicks")) w.clicks.push_back({rect_of(c, "area"), text_of(c, "pixels", "")});
+  w.close_on_enter = bool_of(description, "close_on_enter", false);
+  w.close_after_ms = int_of(description, "close_after", 0);
+  w.rect = rect_of(description, "rect");
+  w.pixels = text_of(description, "pixels", "");
+  for (const Json& c : list_of(description, "clicks")) w.clicks.push_back({rect_of(c, "area"), text_of(c, "pixels", "")});
+  w.dpi = static_cast<std::uint32_t>(int_of(description, "dpi", 96));
   Hwnd h = w.hwnd;
   windows.insert(windows.begin(), std::move(w));
   return h;
@@ -170,15 +172,36 @@ void Desktop::load(const std::string& scenario) {
     proc.image = text_of(p, "image", "");
     proc.denied = bool_of(p, "denied", false);
   }
-  const JsonArray& specs = list_of(root, "windows");
+  const JsonArray& described = list_of(root, "windows");
   // Opening puts each window in front: open the last first.
-  for (auto it = specs.rbegin(); it != specs.rend(); ++it) open(*it, 0, 0);
+  for (auto it = described.rbegin(); it != described.rend(); ++it) open(*it, 0, 0);
   foreground = static_cast<Hwnd>(int_of(root, "foreground", 0));
+  foreground_lock = bool_of(root, "foreground_lock", false);
+  for (const Json& change : list_of(root, "foreground_changes")) {
+    Event e;
+    e.due = int_of(change, "at", 0);
+    e.foreground = static_cast<Hwnd>(int_of(change, "hwnd", 0));
+    schedule(std::move(e));
+  }
   const JsonArray& at = list_of(root, "cursor");
   if (at.size() == 2) cursor = {static_cast<std::int32_t>(at[0].as_int()), static_cast<std::int32_t>(at[1].as_int())};
+  oem_code_page = static_cast<std::uint32_t>(int_of(root, "oem_code_page", 437));
+  for (const Json& call : list_of(root, "missing")) {
+    if (!call.is_string()) throw std::runtime_error("scenario: \"missing\" must hold call names");
+    missing.push_back(call.as_string());
+  }
+}
+
+void Desktop::require(const char* call) const {
+  if (std::find(missing.begin(), missing.end(), call) != missing.end())
+    throw std::runtime_error(std::string("the system has no ") + call);
 }
 
 void Desktop::close(Hwnd h) {
+  std::vector<Hwnd> children;
+  for (const Window& w : windows)
+    if (w.parent == h) children.push_back(w.hwnd);
+  for (Hwnd child : children) close(child);
   windows.erase(std::remove_if(windows.begin(), windows.end(), [h](const Window& w) { return w.hwnd == h; }),
                 windows.end());
   if (foreground == h) foreground = 0;
@@ -187,10 +210,14 @@ void Desktop::close(Hwnd h) {
 
 void Desktop::schedule(Event e) {
   if (e.due <= now_ms) {
-    if (e.close)
+    if (e.close) {
       close(e.close);
-    else
-      note("(opened)", {}, Json(static_cast<std::int64_t>(open(e.spec, e.pid, e.thread))));
+    } else if (e.foreground) {
+      foreground = e.foreground;
+      note("(foreground)", {Json(static_cast<std::int64_t>(e.foreground))}, nullptr);
+    } else {
+      note("(opened)", {}, Json(static_cast<std::int64_t>(open(e.window, e.pid, e.thread))));
+    }
     return;
   }
   pending_.push_back(std::move(e));
@@ -219,15 +246,17 @@ void Desktop::command(Hwnd h, std::int64_t id) {
   std::int64_t due = now_ms + int_of(reaction, "after", 0);
   std::uint32_t pid = w->pid, thread = w->thread;
   if (opens->is_array())
-    for (const Json& spec : opens->as_array()) schedule({due, spec, pid, thread, 0});
+    for (const Json& window : opens->as_array()) schedule({due, window, pid, thread});
   else
-    schedule({due, *opens, pid, thread, 0});
+    schedule({due, *opens, pid, thread});
 }
 
 void Desktop::key(std::uint8_t vk, std::uint32_t flags) {
   constexpr std::uint8_t VK_RETURN = 13;
   if (vk != VK_RETURN || (flags & keyeventf_keyup)) return;
+  // A dialog takes the Enter of its child windows too.
   Window* w = window(foreground);
+  while (w && !w->close_on_enter && w->parent) w = window(w->parent);
   if (w && w->close_on_enter) schedule({now_ms + w->close_after_ms, nullptr, 0, 0, w->hwnd});
 }
 

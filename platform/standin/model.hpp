@@ -30,6 +30,7 @@ struct Window {
   Hwnd hwnd = 0;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
+  Hwnd parent = 0;  // a child window, not top-level, when set
   std::string class_name;
   bool visible = true;
   std::int32_t style = 0;
@@ -44,6 +45,7 @@ struct Window {
   Rect rect;
   std::string pixels;  // a binary PPM of the rectangle's size; "" draws nothing
   std::vector<ClickReaction> clicks;
+  std::uint32_t dpi = 96;
 };
 
 // A device context or bitmap of the GDI calls.
@@ -61,13 +63,15 @@ struct Process {
 };
 
 // Something that happens at a moment of the virtual clock: a window opens
-// (spec set) or closes (hwnd set).
+// (window, its description, set), closes (close set) or comes to the
+// foreground (foreground set).
 struct Event {
   std::int64_t due = 0;
-  Json spec;
+  Json window;
   std::uint32_t pid = 0;
   std::uint32_t thread = 0;
   Hwnd close = 0;
+  Hwnd foreground = 0;
 };
 
 class Desktop {
@@ -78,18 +82,23 @@ class Desktop {
   std::map<std::uint32_t, Process> processes;
   std::map<Handle, std::uint32_t> open_processes;  // handle -> pid
   Hwnd foreground = 0;
+  bool foreground_lock = false;  // SetForegroundWindow fails
   std::uint32_t thread = 1;
   std::int64_t now_ms = 0;
   Point cursor;
   std::map<Handle, GdiObject> gdi;
+  std::uint32_t oem_code_page = 437;
+  // Calls this system lacks: they throw std::runtime_error.
+  std::vector<std::string> missing;
+  void require(const char* call) const;
 
   Window* window(Hwnd h);
   const std::vector<MenuItem>* menu(Hmenu m) const;
 
   // Builds the desktop of a scenario (JSON text).
   void load(const std::string& scenario);
-  // Opens a window described by `spec` in front of the others.
-  Hwnd open(const Json& spec, std::uint32_t pid, std::uint32_t thread);
+  // Opens the window of `description` in front of the others.
+  Hwnd open(const Json& description, std::uint32_t pid, std::uint32_t thread);
   void close(Hwnd h);
   void schedule(Event e);
   // Moves the clock forward, running what falls due on the way.
@@ -108,12 +117,16 @@ class Desktop {
   std::string journal_path;
 
  private:
-  Hmenu add_menu(const Json& spec);
+  Hmenu add_menu(const Json& menu);
   Hwnd free_hwnd();
   Hmenu free_hmenu();
   std::vector<Event> pending_;
   Handle next_handle_ = 0x100;
 };
+
+// Journal values of handles and unsigned numbers, and of signed ones.
+inline Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
+inline Json snum(std::int64_t v) { return Json(v); }
 
 // The desktop of this process, locked for the caller; loaded from OX_DESKTOP
 // when that names a file other than the one loaded.

@@ -6,13 +6,8 @@
 namespace ox::platform {
 
 using standin::Locked;
-
-namespace {
-
-Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
-Json snum(std::int64_t v) { return Json(v); }
-
-}  // namespace
+using standin::num;
+using standin::snum;
 
 bool GetCursorPos(Point* point) {
   Locked d;
@@ -38,6 +33,7 @@ void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::u
 
 std::int32_t SetProcessDpiAwareness(int value) {
   Locked d;
+  d->require("SetProcessDpiAwareness");
   d->note("SetProcessDpiAwareness", {snum(value)}, snum(0));
   return 0;
 }

@@ -38,6 +38,7 @@ bool EnumWindows(const std::function<bool(Hwnd)>& visit) {
     Locked d;
     JsonArray listed;
     for (const auto& w : d->windows) {
+      if (w.parent) continue;
       handles.push_back(w.hwnd);
       listed.push_back(num(w.hwnd));
     }
@@ -147,10 +148,10 @@ Hwnd GetForegroundWindow() {
 
 bool SetForegroundWindow(Hwnd window) {
   Locked d;
-  bool exists = d->window(window) != nullptr;
-  if (exists) d->foreground = window;
-  d->note("SetForegroundWindow", {num(window)}, Json(exists));
-  return exists;
+  bool done = d->window(window) != nullptr && !d->foreground_lock;
+  if (done) d->foreground = window;
+  d->note("SetForegroundWindow", {num(window)}, Json(done));
+  return done;
 }
 
 bool AttachThreadInput(std::uint32_t attach, std::uint32_t attach_to, bool on) {
@@ -199,6 +200,19 @@ bool SetWindowPos(Hwnd window, Hwnd insert_after, int x, int y, int width, int h
   d->note("SetWindowPos",
           {num(window), num(insert_after), snum(x), snum(y), snum(width), snum(height), num(flags)}, Json(exists));
   return exists;
+}
+
+}  // namespace ox::platform
+
+namespace ox::platform {
+
+bool IsChild(Hwnd parent, Hwnd window) {
+  Locked d;
+  bool child = false;
+  for (const auto* w = d->window(window); w && w->parent && !child; w = d->window(w->parent))
+    child = w->parent == parent;
+  d->note("IsChild", {num(parent), num(window)}, Json(child));
+  return child;
 }
 
 }  // namespace ox::platform

@@ -134,3 +134,9 @@ void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::u
 }
 
 }  // namespace ox::platform
+
+namespace ox::platform {
+
+bool IsChild(Hwnd parent, Hwnd window) { return ::IsChild(hwnd(parent), hwnd(window)) != FALSE; }
+
+}  // namespace ox::platform

@@ -6,20 +6,14 @@ them start at once and each test waits for its own.
 """
 import json
 import os
-import shutil
-import subprocess
-import sys
-import tempfile
 
 import pytest
 
 import rateheal
 from conftest import make_proxy
+from unprivileged import Nobody, needs_root
 
-NOBODY = 65534
-
-pytestmark = pytest.mark.skipif(os.geteuid() != 0 or not shutil.which("setpriv"),
-                                reason="needs root to drop to nobody")
+pytestmark = needs_root
 
 CALL = """
 import json, sys, rateheal
@@ -29,15 +23,6 @@ try:
 except Exception as e:
     print(json.dumps({"error": type(e).__name__, "text": str(e)}))
 """
-
-
-def as_nobody(top, function, *args):
-    # The module is run from a copy in the shared folder, as the build tree
-    # may lie where nobody cannot read.
-    env = dict(os.environ, PYTHONPATH=os.path.join(top, "python"))
-    return subprocess.Popen(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-                             sys.executable, "-c", CALL, function, json.dumps(args)],
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, cwd=top)
 
 
 def folder(root, name, mode):
@@ -55,50 +40,44 @@ def file(path, data, mode):
 
 
 class Case:
-    def __init__(self, root, *args):
+    def __init__(self, nobody, root, function, *args):
         self.root = root
-        self.child = as_nobody(os.path.dirname(root), *args)
+        self.child = nobody.start(CALL, function, json.dumps(args))
 
     def outcome(self):
-        out, err = self.child.communicate(timeout=120)
-        assert self.child.returncode == 0, err
-        return json.loads(out)
+        return json.loads(Nobody.output(self.child))
 
 
 @pytest.fixture(scope="module")
 def cases():
-    top = tempfile.mkdtemp(prefix="rateheal-nobody-")
-    os.chmod(top, 0o755)
     started = {}
-    try:
-        folder(top, "python", 0o755)
-        shutil.copy(rateheal.__file__, os.path.join(top, "python"))
-        # Writable folder: a read-only target can still be moved aside.
-        d = folder(top, "renamable", 0o777)
-        file(os.path.join(d, "src"), b"new", 0o644)
-        file(os.path.join(d, "dst"), b"old", 0o444)
-        started["put_renamable"] = Case(d, "put", os.path.join(d, "src"), os.path.join(d, "dst"))
+    with Nobody(rateheal) as nobody:
+        try:
+            top = nobody.folder
+            # Writable folder: a read-only target can still be moved aside.
+            d = folder(top, "renamable", 0o777)
+            file(os.path.join(d, "src"), b"new", 0o644)
+            file(os.path.join(d, "dst"), b"old", 0o444)
+            started["put_renamable"] = Case(nobody, d, "put", os.path.join(d, "src"), os.path.join(d, "dst"))
 
-        # Sticky folder of root's: root's target can be neither written nor moved.
-        d = folder(top, "locked", 0o1777)
-        file(os.path.join(d, "src"), b"new", 0o644)
-        file(os.path.join(d, "dst"), b"old", 0o644)
-        started["put_locked"] = Case(d, "put", os.path.join(d, "src"), os.path.join(d, "dst"))
+            # Sticky folder of root's: root's target can be neither written nor moved.
+            d = folder(top, "locked", 0o1777)
+            file(os.path.join(d, "src"), b"new", 0o644)
+            file(os.path.join(d, "dst"), b"old", 0o644)
+            started["put_locked"] = Case(nobody, d, "put", os.path.join(d, "src"), os.path.join(d, "dst"))
 
-        for name, mode, proxy_mode in [("fix_renamable", 0o777, 0o444), ("fix_locked", 0o1777, 0o644)]:
-            d = folder(top, name, mode)
-            proxy = make_proxy(os.path.join(d, "clip.mp4"), audio=False)
-            os.chmod(proxy, proxy_mode)
-            bak = folder(top, name + "_bak", 0o777)
-            started[name] = Case(d, "fix", proxy, 23.976, False, bak)
-        yield started
-    finally:
-        for case in started.values():
-            if case.child.poll() is None:
-                case.child.kill()
-                case.child.wait()
-        shutil.rmtree(top)
-
+            for name, mode, proxy_mode in [("fix_renamable", 0o777, 0o444), ("fix_locked", 0o1777, 0o644)]:
+                d = folder(top, name, mode)
+                proxy = make_proxy(os.path.join(d, "clip.mp4"), audio=False)
+                os.chmod(proxy, proxy_mode)
+                bak = folder(top, name + "_bak", 0o777)
+                started[name] = Case(nobody, d, "fix", proxy, 23.976, False, bak)
+            yield started
+        finally:
+            for case in started.values():
+                if case.child.poll() is None:
+                    case.child.kill()
+                    case.child.wait()
 
 def listing(path):
     return sorted(os.listdir(path))

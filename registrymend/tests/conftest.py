@@ -3,6 +3,7 @@ import os
 import pytest
 
 from registrymend_helpers import STANDIN_TASKLIST, Machine
+from unprivileged import Nobody
 
 
 @pytest.fixture
@@ -37,3 +38,11 @@ def tasklist(tmp_path, monkeypatch):
     monkeypatch.setenv("TASKLIST_OUTPUT", "INFO: No tasks are running which match the specified criteria.\r\n")
     monkeypatch.delenv("TASKLIST_HANG", raising=False)
     return Tasklist()
+
+
+@pytest.fixture
+def nobody():
+    """The unprivileged user, with a folder that it can reach."""
+    import registrymend
+    with Nobody(registrymend) as n:
+        yield n

@@ -1,11 +1,7 @@
-"""Shared by the registrymend tests: the temp machine, entries, user switch."""
+"""Shared by the registrymend tests: the temp machine and entries."""
 import json
 import os
 import pathlib
-import subprocess
-import sys
-
-import pytest
 
 ID = "com.drasmel.oxtavel"
 SOURCE_DIR = pathlib.Path(os.environ.get("OX_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
@@ -50,14 +46,3 @@ class Machine:
 def entry(path, plugin_id=ID, **more):
     return {"pluginId": plugin_id, "path": path, **more}
 
-
-def run_as_nobody(code):
-    """Runs Python code as the unprivileged user; returns its standard output."""
-    if os.geteuid() != 0:
-        pytest.skip("needs root to switch to another user")
-    import registrymend
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(registrymend.__file__))
-    out = subprocess.run(["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                          sys.executable, "-c", code],
-                         env=env, capture_output=True, text=True, check=True, cwd="/")
-    return out.stdout

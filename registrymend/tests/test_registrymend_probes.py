@@ -1,10 +1,10 @@
-import os
 import time
 
 import pytest
 
 import registrymend
-from registrymend_helpers import ID, run_as_nobody
+from registrymend_helpers import ID
+from unprivileged import needs_root
 
 
 @pytest.mark.parametrize("make, want", [
@@ -40,9 +40,10 @@ def test_system_copy_exists_without_an_external_folder(tmp_path, machine):
     assert registrymend.system_copy_exists() is True
 
 
-def test_is_admin_is_whether_the_user_is_root():
-    assert registrymend.is_admin() is (os.geteuid() == 0)
-    assert run_as_nobody("import registrymend; print(registrymend.is_admin())").strip() == "False"
+@needs_root
+def test_is_admin_is_whether_the_user_is_root(nobody):
+    assert registrymend.is_admin() is True
+    assert nobody.run("import registrymend; print(registrymend.is_admin())").strip() == "False"
 
 
 @pytest.mark.parametrize("output, want", [

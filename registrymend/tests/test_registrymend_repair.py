@@ -1,14 +1,12 @@
 import json
 import os
-import pwd
-import shutil
-import tempfile
 import textwrap
 
 import pytest
 
 import registrymend
-from registrymend_helpers import ID, entry, run_as_nobody
+from registrymend_helpers import ID, entry
+from unprivileged import needs_root
 
 ZERO = {"orphans": 0, "duplicate": 0, "folders": 0}
 
@@ -188,23 +186,15 @@ def test_arguments_override_the_environment(machine, tmp_path, tasklist):
         registrymend.repair(user_root=5)
 
 
-@pytest.fixture
-def shared_folder():
-    """A folder that the unprivileged user can reach."""
-    base = tempfile.mkdtemp()
-    os.chmod(base, 0o755)
-    yield base
-    shutil.rmtree(base)
-
-
 @pytest.mark.parametrize("folder_mode, side_files", [
     # Files may be added, but another user's registry may not be replaced.
     (0o1777, ["premierepro.json.oxtavel-backup", "premierepro.json.oxtavel-tmp"]),
     # Nothing may be added: the backup already fails.
     (0o755, []),
 ])
-def test_a_registry_the_user_may_not_replace(shared_folder, folder_mode, side_files):
-    folder = os.path.join(shared_folder, "v1")
+@needs_root
+def test_a_registry_the_user_may_not_replace(nobody, folder_mode, side_files):
+    folder = os.path.join(nobody.folder, "v1")
     os.mkdir(folder)
     registry = os.path.join(folder, "premierepro.json")
     old = json.dumps({"plugins": [entry("$localPlugins/External/gone")]}).encode()
@@ -212,9 +202,9 @@ def test_a_registry_the_user_may_not_replace(shared_folder, folder_mode, side_fi
         f.write(old)
     os.chmod(registry, 0o444)
     os.chmod(folder, folder_mode)
-    nowhere = os.path.join(shared_folder, "nowhere")
+    nowhere = os.path.join(nobody.folder, "nowhere")
 
-    out = run_as_nobody(
+    out = nobody.run(
         f"import registrymend; print(registrymend.repair({registry!r}, {nowhere!r}, {nowhere!r}, {nowhere!r}, False))")
 
     assert out.strip() == str(ZERO)
@@ -226,14 +216,14 @@ def test_a_registry_the_user_may_not_replace(shared_folder, folder_mode, side_fi
             assert f.read() == old
 
 
-def test_a_read_only_backup_does_not_block_the_next_repair(shared_folder):
-    folder = os.path.join(shared_folder, "v1")
+@needs_root
+def test_a_read_only_backup_does_not_block_the_next_repair(nobody):
+    folder = os.path.join(nobody.folder, "v1")
     os.mkdir(folder)
-    nobody = pwd.getpwnam("nobody")
-    os.chown(folder, nobody.pw_uid, nobody.pw_gid)
+    os.chown(folder, nobody.user.pw_uid, nobody.user.pw_gid)
     code = textwrap.dedent(f"""
         import json, os, registrymend
-        reg, nowhere = {os.path.join(folder, "premierepro.json")!r}, {os.path.join(shared_folder, "nowhere")!r}
+        reg, nowhere = {os.path.join(folder, "premierepro.json")!r}, {os.path.join(nobody.folder, "nowhere")!r}
         def repair_of(path):
             with open(reg, "w") as f:
                 json.dump({{"plugins": [{{"pluginId": registrymend.ID, "path": path}}]}}, f)
@@ -243,4 +233,4 @@ def test_a_read_only_backup_does_not_block_the_next_repair(shared_folder):
         with open(reg + ".oxtavel-backup") as f:
             print(json.load(f)["plugins"][0]["path"])
         """)
-    assert run_as_nobody(code).split("\n") == ["1 1", "gone again", ""]
+    assert nobody.run(code).split("\n") == ["1 1", "gone again", ""]

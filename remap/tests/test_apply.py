@@ -180,8 +180,17 @@ def test_arguments_fail_where_the_road_first_uses_them(project, tmp_path, src_ok
         remap.apply(src, str(tmp_path / "d"), start, CLIP, pts, frame_ticks, "seq-main")
 
 
-def test_source_falling_by_at_most_1e9_is_accepted(project, tmp_path):
-    remap.apply(project(clips=1), str(tmp_path / "d"), 0, CLIP, [[0, 0], [1, 0.5], [2, 0.5 - 1e-10], [3, 1]], FRAME, "seq-main")
+@pytest.mark.parametrize("fall, accepted", [(1e-10, True), (1e-09, True), (1.1e-09, False)])
+def test_source_may_fall_by_at_most_1e9(project, tmp_path, fall, accepted):
+    dst = tmp_path / "d"
+    pts = [[0, 0], [1, 0.5], [2, 0.5 - fall], [3, 1]]
+    if accepted:
+        assert remap.apply(project(clips=1), str(dst), 0, CLIP, pts, FRAME, "seq-main")["seconds"] == 3.0
+        assert remap.read_curve(str(dst), 0, 75 * FRAME, "seq-main")["has"]
+    else:
+        with pytest.raises(ValueError, match="^bad curve$"):
+            remap.apply(project(clips=1), str(dst), 0, CLIP, pts, FRAME, "seq-main")
+        assert not dst.exists()
 
 
 @pytest.mark.parametrize("pts, error", [

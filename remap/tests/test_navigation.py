@@ -9,10 +9,10 @@ ITEM = ('<VideoClipTrackItem ObjectID="{id}">\n\t<TrackItem>\n{start}\t\t<End>{e
         '\t</TrackItem>\n\t<SubClip ObjectRef="1"/>\n</VideoClipTrackItem>\n')
 
 
-def items(*specs):
+def items(*triples):
     """Video clip items from (id, start or None, end) triples."""
     return "".join(ITEM.format(id=i, start="" if st is None else f"\t\t<Start>{st}</Start>\n", end=en)
-                   for i, st, en in specs)
+                   for i, st, en in triples)
 
 
 def test_read_gives_text_and_bytes(tmp_path):
