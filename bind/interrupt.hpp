@@ -6,6 +6,7 @@
 // call raises that exception once the work has unwound.
 #include <pybind11/pybind11.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "common/error.hpp"

@@ -63,7 +63,8 @@ class TempFile {
   const std::string& target() const { return target_; }
   // Closes the file so that a child may write it under path() (a child opens
   // it anew, which the open file would refuse on Windows); commit() then
-  // syncs what is there, refusing anything but a regular file.
+  // syncs what is there, refusing anything but a regular file, and takes no
+  // mode from the target.
   void hand_over();
 
   // Syncs and closes the file, gives it the target's mode when asked (so a
