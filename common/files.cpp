@@ -96,6 +96,15 @@ std::string InputFile::read_all() {
 
 std::string read_file(const std::string& path) { return InputFile(path).read_all(); }
 
+void refuse_special_file(const std::string& path) {
+  try {
+    InputFile probe(path);
+  } catch (const Error& e) {
+    // Other failures (no such file, no access) are the reader's to report.
+    if (e.err_no() == EISDIR || e.message() == kNotRegular) throw;
+  }
+}
+
 #ifdef _WIN32
 InputFile::InputFile(const std::string& path) : path_(path) {
   std::wstring wide = utf8_to_wide(path);

@@ -60,6 +60,11 @@ class InputFile {
 #endif
 };
 
+// Refuses a path that names a folder (IsADirectoryError) or a FIFO, device or
+// socket (OSError "Not a regular file"), as InputFile does, for a file that a
+// child reads and would wait on; a path that names nothing passes.
+void refuse_special_file(const std::string& path);
+
 // The whole file as bytes (open(path, "rb").read()), regular files only.
 std::string read_file(const std::string& path);
 

@@ -78,6 +78,14 @@ BOOL WINAPI on_console_event(DWORD) {
   TerminateProcess(GetCurrentProcess(), 0xC000013AL);  // STATUS_CONTROL_C_EXIT
   return TRUE;
 }
+
+std::atomic<bool> event_seen{false};
+
+BOOL WINAPI on_console_event_unwinding(DWORD event) {
+  if (event_seen.exchange(true)) return on_console_event(event);
+  interrupt();
+  return TRUE;
+}
 #else
 // A termination is an interrupt too: the same clean-up and the same ending.
 void on_signal(int) {
@@ -85,6 +93,23 @@ void on_signal(int) {
     interrupt();
   else
     end_interrupted();
+}
+
+std::atomic<bool> signal_seen{false};
+
+void on_signal_unwinding(int) {
+  if (signal_seen.exchange(true)) end_interrupted();
+  interrupt();
+}
+
+void handle_signals(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 #endif
 
@@ -113,13 +138,15 @@ void handle_interrupts() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  handle_signals(on_signal);
+#endif
+}
+
+void handle_interrupts_unwinding() {
+#ifdef _WIN32
+  SetConsoleCtrlHandler(on_console_event_unwinding, TRUE);
+#else
+  handle_signals(on_signal_unwinding);
 #endif
 }
 

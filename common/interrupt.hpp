@@ -30,6 +30,11 @@ void poll_interrupt();
 // ends the way end_interrupted() (common/program.hpp) does. Children die with the process in any case
 // (see common/process.hpp).
 void handle_interrupts();
+// For programs whose run removes its own work as it unwinds: the first SIGINT
+// or SIGTERM (console event) only interrupts the process, so that the waits
+// on its children end with Error::interrupted(), and the program then ends
+// with end_interrupted(); a second one ends it at once as above.
+void handle_interrupts_unwinding();
 
 // For a program whose run ends by committing a file (TempFile::commit in
 // common/replace.hpp) and reporting it: once a commit has begun, the handling

@@ -193,6 +193,19 @@ void remove_quietly(const std::wstring& path) {
 
 std::wstring native_text(const std::string& path) { return utf8_to_wide(path); }
 
+void sync_by_path(const std::string& path) {
+  HANDLE h = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw last_error(path);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  bool plain = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) &&
+               !(tag.FileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+  bool ok = plain && FlushFileBuffers(h);
+  Error e = plain ? last_error(path) : Error::os(EINVAL, "Not a regular file", path);
+  CloseHandle(h);
+  if (!ok) throw e;
+}
+
 }  // namespace
 
 bool held_open(const std::string& target) {
@@ -285,6 +298,16 @@ void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string native_text(const std::string& path) { return path; }
 
+void sync_by_path(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw Error::os(errno, path);
+  struct stat st;
+  int err = ::fstat(fd, &st) != 0 ? errno : !S_ISREG(st.st_mode) ? EINVAL : ::fsync(fd) != 0 ? errno : 0;
+  ::close(fd);
+  if (err == EINVAL) throw Error::os(EINVAL, "Not a regular file", path);
+  if (err) throw Error::os(err, path);
+}
+
 }  // namespace
 
 bool held_open(const std::string&) { return false; }
@@ -331,10 +354,19 @@ void TempFile::take_mode_of(const std::string& model) {
   mode_given_ = true;
 }
 
-void TempFile::commit(bool keep_mode) {
-  if (keep_mode) take_mode_of(target_);
-  file_->sync();
+void TempFile::hand_over() {
   file_->close();
+  handed_over_ = true;
+}
+
+void TempFile::commit(bool keep_mode) {
+  if (handed_over_) {
+    sync_by_path(file_->path());
+  } else {
+    if (keep_mode) take_mode_of(target_);
+    file_->sync();
+    file_->close();
+  }
   begin_commit();
   throw_if_interrupted();
   move_over(file_->path(), target_, mode_given_);

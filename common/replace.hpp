@@ -67,6 +67,11 @@ class TempFile {
   NewFile& file() { return *file_; }
   const std::string& path() const { return file_->path(); }
   const std::string& target() const { return target_; }
+  // Closes the file so that a child may write it under path() (a child opens
+  // it anew, which the open file would refuse on Windows); commit() then
+  // syncs what is there, refusing anything but a regular file, and takes no
+  // mode from the target.
+  void hand_over();
 
   // The file takes the mode (attributes) of `model` instead of the target's;
   // a read-only target is then replaced as well.
@@ -88,6 +93,7 @@ class TempFile {
   int slot_ = -1;
   bool committed_ = false;
   bool mode_given_ = false;
+  bool handed_over_ = false;
 };
 
 struct ReplaceOptions {

@@ -90,8 +90,11 @@ std::string finish_chain(double dur, const Measure& measure) {
       }
       stages.push_back("volume=" + ox::fixed(g, 3) + "dB");
     }
-  } catch (const std::exception&) {
+  } catch (const ox::Error& e) {
+    if (e.kind() == ox::ErrorKind::KeyboardInterrupt) throw;
     // A failed measurement leaves the chain without a gain stage.
+  } catch (const std::exception&) {
+    // Any other failure likewise.
   }
   stages.push_back(limit + ",atrim=start=0.005,asetpts=PTS-STARTPTS");
   stages.push_back(pad_stage(dur));

@@ -1,22 +1,15 @@
 // The denoise program: the module's command line without the host.
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/error.hpp"
+#include "common/interrupt.hpp"
 #include "common/paths.hpp"
 #include "common/program.hpp"
 #include "denoise/command.hpp"
 
 namespace {
-
-// Set by Ctrl+C. The children get the interrupt too and end, so their stream
-// jobs end and remove their work folders; no further job starts.
-std::atomic<bool> interrupted{false};
-
-extern "C" void on_interrupt(int) { interrupted = true; }
 
 void write(std::FILE* stream, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -26,7 +19,9 @@ void write(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGINT, on_interrupt);
+  // Ctrl+C or a termination kills the children; their stream jobs end and
+  // remove their work as the run unwinds.
+  ox::handle_interrupts_unwinding();
   std::vector<std::string> all = ox::program_arguments(argc, argv);
   std::string self = all.empty() ? "denoise" : all[0];
   std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
@@ -40,16 +35,16 @@ int main(int argc, char** argv) {
   std::string line, report;
   try {
     denoise::Places places{ox::path_dirname(ox::program_file(all)), denoise::root_from_env()};
-    denoise::Limits limits;
-    limits.interrupt = &interrupted;
-    line = denoise::run_command(places, std::get<denoise::Command>(parsed), limits);
+    line = denoise::run_command(places, std::get<denoise::Command>(parsed));
   } catch (const ox::Error& e) {
+    if (e.kind() == ox::ErrorKind::KeyboardInterrupt) return ox::end_interrupted();
     report = e.report();
   } catch (const std::exception& e) {
     report = std::string("RuntimeError: ") + e.what();
   }
-  if (interrupted) return ox::end_interrupted();
+  // A run that finished before the interrupt came reports what it did.
   if (!report.empty()) {
+    if (ox::interrupted()) return ox::end_interrupted();
     write(stderr, report + "\n");
     return 1;
   }

@@ -2,6 +2,7 @@
 // values out. Long calls run without the GIL.
 #include <pybind11/stl.h>
 
+#include "bind/interrupt.hpp"
 #include "bind/module.hpp"
 #include "bind/streams.hpp"
 #include "bind/text.hpp"
@@ -91,11 +92,8 @@ void run_main(const py::module_& m) {
     throw py::error_already_set();
   }
   denoise::Places where = places(m);
-  std::string line;
-  {
-    py::gil_scoped_release nogil;
-    line = denoise::run_command(where, std::get<denoise::Command>(parsed));
-  }
+  const denoise::Command& command = std::get<denoise::Command>(parsed);
+  std::string line = ox::bind::interruptible([&] { return denoise::run_command(where, command); });
   ox::bind::write_to("stdout", line);
 }
 
@@ -103,7 +101,7 @@ void run_main(const py::module_& m) {
 
 OX_MODULE(denoise, m) {
   std::string file = py::hasattr(m, "__file__") ? to_path(m.attr("__file__")) : "";
-  m.attr("HERE") = ox::path_dirname(denoise::absolute_path(file));
+  m.attr("HERE") = ox::path_dirname(ox::abspath(file));
   m.attr("ROOT") = denoise::root_from_env();
   m.attr("NO_WINDOW") = denoise::NO_WINDOW;
   m.attr("COMP") = denoise::COMP;
@@ -123,8 +121,7 @@ OX_MODULE(denoise, m) {
           return 0;
         }
         denoise::Places where = places(m);
-        py::gil_scoped_release nogil;
-        return denoise::count_streams(where, p);
+        return ox::bind::interruptible([&] { return denoise::count_streams(where, p); });
       },
       py::arg("path"));
   m.def(
@@ -138,8 +135,7 @@ OX_MODULE(denoise, m) {
           return want;
         }
         denoise::Places where = places(m);
-        py::gil_scoped_release nogil;
-        return denoise::select_streams(where, p, want);
+        return ox::bind::interruptible([&] { return denoise::select_streams(where, p, want); });
       },
       py::arg("path"), py::arg("streams"));
   m.def("deep_filter", [m]() -> py::object {
@@ -152,11 +148,7 @@ OX_MODULE(denoise, m) {
       "_measure",
       [](py::object ff, py::object src, std::string af) -> py::object {
         std::string f = to_path(ff), s = to_path(src);
-        std::optional<double> v;
-        {
-          py::gil_scoped_release nogil;
-          v = denoise::measure(f, s, af);
-        }
+        std::optional<double> v = ox::bind::interruptible([&] { return denoise::measure(f, s, af); });
         return v ? py::object(py::float_(*v)) : py::object(py::none());
       },
       py::arg("ff"), py::arg("src"), py::arg("af"));
@@ -166,8 +158,7 @@ OX_MODULE(denoise, m) {
         std::string f = to_path(ff), s = to_path(src);
         // "%.3f" % dur takes real numbers only.
         double d = to_real(dur);
-        py::gil_scoped_release nogil;
-        return denoise::finish_filter(f, s, d);
+        return ox::bind::interruptible([&] { return denoise::finish_filter(f, s, d); });
       },
       py::arg("ff"), py::arg("src"), py::arg("dur"));
   m.def(
@@ -177,12 +168,7 @@ OX_MODULE(denoise, m) {
         denoise::StreamJob job{to_path(path), to_int(k),         to_int(pos),    to_float(start),
                                to_real(dur),     strength_list(db_list), to_path(out_dir), to_str(tag),
                                to_path(ff),      to_path(df)};
-        denoise::StreamResult r;
-        {
-          py::gil_scoped_release nogil;
-          r = denoise::one_stream(job);
-        }
-        return stream_result(r);
+        return stream_result(ox::bind::interruptible([&] { return denoise::one_stream(job); }));
       },
       py::arg("path"), py::arg("k"), py::arg("pos"), py::arg("start"), py::arg("dur"), py::arg("db_list"),
       py::arg("out_dir"), py::arg("tag"), py::arg("ff"), py::arg("df"));
@@ -195,11 +181,8 @@ OX_MODULE(denoise, m) {
         std::vector<denoise::Level> levels = strength_list(db_list);
         denoise::Places where = places(m);
         denoise::StreamRequest request = lazy_request(streams);
-        std::vector<denoise::StreamResult> results;
-        {
-          py::gil_scoped_release nogil;
-          results = denoise::run_streams(where, p, request, s, d, levels, out, t);
-        }
+        std::vector<denoise::StreamResult> results =
+            ox::bind::interruptible([&] { return denoise::run_streams(where, p, request, s, d, levels, out, t); });
         py::list list;
         for (const auto& r : results) list.append(stream_result(r));
         return list;
@@ -214,8 +197,7 @@ OX_MODULE(denoise, m) {
         std::string p = to_path(path), out = to_path(out_dir), t = to_str(tag);
         denoise::Places where = places(m);
         denoise::StreamRequest request = lazy_request(streams);
-        py::gil_scoped_release nogil;
-        return denoise::clean(where, p, s, e, st, out, t, request);
+        return ox::bind::interruptible([&] { return denoise::clean(where, p, s, e, st, out, t, request); });
       },
       py::arg("path"), py::arg("start"), py::arg("end"), py::arg("strength"), py::arg("out_dir"), py::arg("tag"),
       py::arg("streams") = 1);
@@ -229,11 +211,8 @@ OX_MODULE(denoise, m) {
         std::string p = to_path(path), out = to_path(out_dir), t = to_str(tag);
         denoise::Places where = places(m);
         denoise::StreamRequest request = lazy_request(streams);
-        std::vector<std::pair<std::int64_t, std::vector<std::string>>> levels;
-        {
-          py::gil_scoped_release nogil;
-          levels = denoise::clean_levels(where, p, s, e, lv, out, t, request);
-        }
+        auto levels =
+            ox::bind::interruptible([&] { return denoise::clean_levels(where, p, s, e, lv, out, t, request); });
         py::dict out_dict;
         for (const auto& [st, files] : levels) out_dict[py::int_(st)] = py::cast(files);
         return out_dict;

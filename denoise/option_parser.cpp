@@ -7,13 +7,7 @@
 #include "common/paths.hpp"
 #include "common/numtext.hpp"
 #include "common/pytext.hpp"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include "common/terminal.hpp"
 
 namespace denoise {
 
@@ -368,15 +362,8 @@ int terminal_columns() {
   } catch (const ox::Error&) {
     // Not a number: the terminal decides.
   }
-#ifdef _WIN32
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info))
-    return info.srWindow.Right - info.srWindow.Left + 1;
-#else
-  winsize size{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-#endif
-  return 80;
+  int width = ox::terminal_width();
+  return width > 0 ? width : 80;
 }
 
 }  // namespace denoise

@@ -7,10 +7,12 @@
 
 #include "common/error.hpp"
 #include "common/files.hpp"
+#include "common/interrupt.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
+#include "common/replace.hpp"
 #include "denoise/finish.hpp"
 #include "denoise/pool.hpp"
 #include "denoise/workdir.hpp"
@@ -19,10 +21,12 @@ namespace denoise {
 
 namespace {
 
-// The size of a regular file, or nothing when there is none.
+// The size of a regular file (not a link to one), or nothing when there is none.
 std::optional<std::uintmax_t> file_size(const std::string& path) {
   std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(ox::fs_path(path), ec);
+  std::filesystem::path p = ox::fs_path(path);
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec))) return std::nullopt;
+  std::uintmax_t size = std::filesystem::file_size(p, ec);
   if (ec) return std::nullopt;
   return size;
 }
@@ -33,23 +37,10 @@ void require_plain_tag(const std::string& tag) {
   if (tag.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) throw ox::Error::value("bad tag");
 }
 
-// os.makedirs(path, exist_ok=True): missing parents first; an existing
-// folder is accepted, an existing file is not.
-void make_folders(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path parent = path.parent_path();
-  if (!parent.empty() && parent != path && !std::filesystem::exists(parent, ec)) make_folders(parent);
-  std::filesystem::create_directory(path, ec);
-  if (ec) {
-    std::u8string shown = path.u8string();
-    throw ox::os_error(ec, std::string(shown.begin(), shown.end()));
-  }
-}
-
 void make_output_folder(const std::string& out_dir) {
   ox::require_no_nul(out_dir);
   if (out_dir.empty()) throw ox::Error::os(ENOENT, out_dir);
-  make_folders(ox::fs_path(out_dir));
+  ox::makedirs(out_dir);
 }
 
 // A WAV file counts its sizes in 32 bits. A cleaned file holds 3 bytes per
@@ -66,11 +57,6 @@ ox::RunResult run_captured(const std::vector<std::string>& argv, double timeout)
   return ox::run(argv, {ox::Output::Capture, ox::Output::Capture, timeout});
 }
 
-// Once the call is interrupted, a job starts no further step.
-void stop_if_interrupted(const Limits& limits) {
-  if (limits.interrupt && limits.interrupt->load()) throw Cancelled{};
-}
-
 // Suppresses the noise of `src` into `od`/in.wav and returns that path.
 std::string suppress(const StreamJob& job, const Level& level, const std::string& work,
                      const std::string& src, const Limits& limits) {
@@ -80,28 +66,33 @@ std::string suppress(const StreamJob& job, const Level& level, const std::string
   make_new_folder(od);
   ox::RunResult r = run_captured({job.df, "-D", "-a", ox::float_repr(level.db), "-o", od, src}, limits.suppress);
   std::string out = ox::path_join(od, "in.wav");
-  if (r.status != 0 || !std::filesystem::exists(ox::fs_path(out)))
+  if (r.status != 0 || !ox::exists(out))
     throw ox::Error::runtime("deep-filter failed: " + std::string(ox::last_chars(ox::utf8_ignore(r.err), 300)));
   return out;
 }
 
 // Renders `out` through the finishing chain into `dst`, and through the pad
-// stage alone when that fails.
+// stage alone when that fails. Each attempt renders into a temporary file
+// beside `dst`, which replaces `dst` only once the attempt has succeeded: a
+// failed or killed run leaves an earlier cleaned file as it was. The
+// temporary's name says no format, so "-f wav" does.
 void render(const StreamJob& job, const Level& level, const std::string& out, const std::string& dst,
             const Limits& limits) {
   std::string pad = pad_stage(job.dur);
   std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
   for (const std::string& chain : {first, pad}) {
+    ox::TempFile temp(dst, render_tag());
+    temp.hand_over();
     ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", ox::media_arg(out),
-                                 "-af", chain, "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a",
-                                 "pcm_s24le", ox::media_arg(dst)},
-                                limits.render);
-    std::optional<std::uintmax_t> size = file_size(dst);
-    if (r.status == 0 && size && *size > 1000) return;
-    std::error_code ec;
-    std::filesystem::remove(ox::fs_path(dst), ec);
+                                    "-af", chain, "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a",
+                                    "pcm_s24le", "-f", "wav", ox::media_arg(temp.path())},
+                                   limits.render);
+    std::optional<std::uintmax_t> size = file_size(temp.path());
+    if (r.status == 0 && size && *size > 1000) {
+      temp.commit();
+      return;
+    }
   }
-  // A failed attempt's file that could not be deleted is no cleaned file.
   throw ox::Error::runtime("could not write " + dst);
 }
 
@@ -115,7 +106,8 @@ std::string cleaned_name(const std::string& tag, std::optional<std::int64_t> st,
 
 StreamResult one_stream(const StreamJob& job, const Limits& limits) {
   require_wav_sized(job.dur);
-  WorkFolder work("oxdn_");
+  ox::refuse_special_file(job.path);  // ffmpeg would wait on a FIFO
+  WorkFolder work;
   std::string src = ox::path_join(work.path(), "in.wav");
   run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-ss", ox::fixed(job.start > 0.0 ? job.start : 0.0, 3),
              "-t", ox::fixed(job.dur, 3), "-i", ox::media_arg(job.path), "-map", "0:a:" + std::to_string(job.k), "-vn",
@@ -126,9 +118,9 @@ StreamResult one_stream(const StreamJob& job, const Limits& limits) {
 
   Cleaned result;
   for (const Level& level : job.levels) {
-    stop_if_interrupted(limits);
+    ox::throw_if_interrupted();
     std::string out = level.db > 0.05 ? suppress(job, level, work.path(), src, limits) : src;
-    stop_if_interrupted(limits);
+    ox::throw_if_interrupted();
     std::string dst = ox::path_join(job.out_dir, cleaned_name(job.tag, level.st, job.pos));
     render(job, level, out, dst, limits);
     auto same = std::find_if(result.begin(), result.end(), [&](const auto& e) { return e.first == level.st; });
@@ -150,6 +142,7 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
   require_wav_sized(dur);
   require_plain_tag(tag);
   make_output_folder(out_dir);
+  remove_abandoned_work(out_dir);
   ox::require_no_nul(path);
   std::vector<std::int64_t> sl = select_streams(places, path, streams());
 
@@ -157,8 +150,7 @@ std::vector<StreamResult> run_streams(const Places& places, const std::string& p
     StreamJob job{path, sl[pos], static_cast<std::int64_t>(pos), start, dur, levels, out_dir, tag, ff, *df};
     return one_stream(job, limits);
   };
-  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task,
-                      limits.interrupt);
+  return run_in_order(sl.size(), worker_count(sl.size(), std::thread::hardware_concurrency()), task);
 }
 
 double range_length(double start, double end) {

@@ -1,7 +1,6 @@
 #pragma once
 // The per-stream pipeline (extract, suppress noise, finish, render) and the
 // cleaning calls that run it on the worker pool.
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,14 +12,12 @@
 
 namespace denoise {
 
-// Time-outs of the child processes of a stream job, in seconds, and the flag
-// that, once set, lets no further stream job of the call start.
+// Time-outs of the child processes of a stream job, in seconds.
 struct Limits {
   double extract = 600.0;
   double suppress = 1800.0;
   double render = 900.0;
   double measure = 900.0;
-  const std::atomic<bool>* interrupt = nullptr;
 };
 
 // One entry of the strength list: the strength key (none in a single-strength

@@ -2,8 +2,9 @@
 // The worker pool of a cleaning call: tasks run on a few threads, results
 // come back in task order, and the first failing task in that order ends the
 // call once the running tasks have finished; tasks not yet started never
-// start. No thread outlives the call.
-#include <atomic>
+// start. An interrupt of the process (common/interrupt.hpp) lets no further
+// task start and ends the call once the running tasks have stopped. No
+// thread outlives the call.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -13,6 +14,9 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "common/error.hpp"
+#include "common/interrupt.hpp"
 
 namespace denoise {
 
@@ -25,19 +29,11 @@ inline std::size_t worker_count(std::size_t tasks, unsigned processors) {
   return n > 1 ? n : 1;
 }
 
-// Thrown by run_in_order when it was cancelled before a task in its turn
-// could start.
-struct Cancelled : std::exception {
-  const char* what() const noexcept override { return "cancelled"; }
-};
-
-// Once `cancel` is set (a signal handler may set it), no further task
-// starts; the running ones finish.
+// The calling thread polls the interrupt (common/interrupt.hpp) while it
+// waits, so that a host's interrupt reaches the workers' children too.
 template <class T>
 std::vector<T> run_in_order(std::size_t count, std::size_t workers,
-                            const std::function<T(std::size_t)>& task,
-                            const std::atomic<bool>* cancel = nullptr) {
-  auto cancelled = [cancel] { return cancel && cancel->load(); };
+                            const std::function<T(std::size_t)>& task) {
   struct Slot {
     std::optional<T> value;
     std::exception_ptr error;
@@ -54,7 +50,7 @@ std::vector<T> run_in_order(std::size_t count, std::size_t workers,
       std::size_t i;
       {
         std::lock_guard lock(mutex);
-        if (stop || next == count || cancelled()) return;
+        if (stop || next == count || ox::interrupted()) return;
         i = next++;
       }
       Slot slot;
@@ -93,12 +89,13 @@ std::vector<T> run_in_order(std::size_t count, std::size_t workers,
   for (std::size_t i = 0; i < count; ++i) {
     std::unique_lock lock(mutex);
     while (!slots[i].done) {
-      if (cancelled() && i >= next) throw Cancelled{};
+      // The poll may take the host's lock: never while holding the pool's.
+      lock.unlock();
+      ox::poll_interrupt();
+      lock.lock();
+      if (ox::interrupted() && i >= next) throw ox::Error::interrupted();
       // A signal handler cannot wake the wait: the flag is looked at now and then.
-      if (cancel)
-        finished.wait_for(lock, std::chrono::milliseconds(50));
-      else
-        finished.wait(lock);
+      finished.wait_for(lock, std::chrono::milliseconds(50));
     }
     if (slots[i].error) std::rethrow_exception(slots[i].error);
     results.push_back(std::move(*slots[i].value));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/error.hpp"
+#include "common/files.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
@@ -17,11 +18,15 @@ std::vector<std::int64_t> first_streams(std::int64_t n) {
 
 std::optional<std::size_t> probe_streams(const Places& places, const std::string& path) {
   try {
+    ox::refuse_special_file(path);  // ffprobe would wait on a FIFO
     std::string ffprobe = ffprobe_beside(ffmpeg(places));
     ox::RunResult r = ox::run({ffprobe, "-v", "error", "-select_streams", "a", "-show_entries",
                                "stream=index", "-of", "csv=p=0", "-i", ox::media_arg(path)},
                                  {ox::Output::Capture, ox::Output::Inherit, 60.0});
     return ox::split_ws(r.out).size();
+  } catch (const ox::Error& e) {
+    if (e.kind() == ox::ErrorKind::KeyboardInterrupt) throw;
+    return std::nullopt;
   } catch (const std::exception&) {
     return std::nullopt;
   }

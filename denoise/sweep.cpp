@@ -11,14 +11,6 @@
 #include "common/paths.hpp"
 #include "common/pytext.hpp"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include "common/wintext.hpp"
-#else
-#include <unistd.h>
-#endif
-
 namespace denoise {
 
 namespace {
@@ -32,69 +24,21 @@ bool cleaned_file_name(const std::string& name) {
   return name.starts_with(kPrefix) && low.ends_with(".wav");
 }
 
-std::string utf8(const std::filesystem::path& p) {
-  std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
-
-#ifdef _WIN32
+// os.remove: a file or link, never a folder.
 void delete_file(const std::string& path) {
-  if (!DeleteFileW(ox::utf8_to_wide(path).c_str())) throw ox::Error::os(ox::errno_of_win32(GetLastError()), path);
+  std::error_code ec;
+  std::filesystem::path p = ox::fs_path(path);
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(p, ec))) throw ox::Error::os(EISDIR, path);
+  if (!std::filesystem::remove(p, ec) && ec) throw ox::os_error(ec, path);
 }
-#else
-void delete_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) throw ox::Error::os(errno, path);
-}
-
-// Lexical normalisation of an absolute POSIX path.
-std::string normalise(const std::string& path) {
-  std::size_t lead = path.starts_with("//") && !path.starts_with("///") ? 2 : 1;
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out(lead, '/');
-  for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
-  return out;
-}
-#endif
 
 }  // namespace
 
-#ifdef _WIN32
-std::string absolute_path(const std::string& path) {
-  std::wstring wide = ox::utf8_to_wide(path.empty() ? "." : path);
-  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) throw ox::Error::os(EINVAL, path);
-  std::wstring full(n, L'\0');
-  n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-  full.resize(n);
-  return ox::wide_to_utf8(full);
-}
-#else
-std::string absolute_path(const std::string& path) {
-  if (path.starts_with("/")) return normalise(path);
-  std::error_code ec;
-  std::string cwd = utf8(std::filesystem::current_path(ec));
-  if (ec) throw ox::os_error(ec, "");
-  return normalise(ox::path_join(cwd, path));
-}
-#endif
-
 std::size_t remove(const std::vector<std::string>& files, const std::string& folder,
                    const std::optional<std::vector<std::string>>& keep, const Lower& lower) {
-  std::string home = absolute_path(folder);
+  std::string home = ox::abspath(folder);
   std::set<std::string> candidates;
-  for (const std::string& f : files) candidates.insert(absolute_path(f));
+  for (const std::string& f : files) candidates.insert(ox::abspath(f));
 
   std::error_code ec;
   if (keep && std::filesystem::is_directory(ox::fs_path(home), ec)) {
@@ -104,7 +48,7 @@ std::size_t remove(const std::vector<std::string>& files, const std::string& fol
     if (ec) throw ox::os_error(ec, home);
     for (; it != end; it.increment(ec)) {
       if (ec) throw ox::os_error(ec, home);
-      std::string name = utf8(it->path().filename());
+      std::string name = ox::utf8_path(it->path().filename());
       if (cleaned_file_name(name) && !spared.contains(lower(name))) candidates.insert(ox::path_join(home, name));
     }
   }
@@ -115,8 +59,7 @@ std::size_t remove(const std::vector<std::string>& files, const std::string& fol
     if (!cleaned_file_name(ox::path_basename(p)) || lower(ox::path_dirname(p)) != home_low) continue;
     for (int attempt = 0; attempt < 3; ++attempt) {
       try {
-        std::error_code exists_ec;
-        if (std::filesystem::exists(ox::fs_path(p), exists_ec)) delete_file(p);
+        if (ox::exists(p)) delete_file(p);
         ++gone;
         break;
       } catch (const ox::Error&) {

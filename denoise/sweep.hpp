@@ -7,9 +7,6 @@
 
 namespace denoise {
 
-// os.path.abspath: absolute and normalised.
-std::string absolute_path(const std::string& path);
-
 // Lower-cases a name or path as the host's str.lower() does.
 using Lower = std::function<std::string(const std::string&)>;
 

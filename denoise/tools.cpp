@@ -1,22 +1,12 @@
 #include "denoise/tools.hpp"
 
 #include <cmath>
-#include <filesystem>
 
 #include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 
 namespace denoise {
-
-namespace {
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(ox::fs_path(path), ec);
-}
-
-}  // namespace
 
 std::string limit_stage() {
   double ceiling = std::pow(10.0, (PEAK_DB - MARGIN) / 20.0);
@@ -31,7 +21,7 @@ std::string root_from_env() {
 
 std::string ffmpeg(const Places& places) {
   std::string candidate = ox::path_join(places.root, "ffmpeg", "ffmpeg.exe");
-  return exists(candidate) ? candidate : "ffmpeg";
+  return ox::exists(candidate) ? candidate : "ffmpeg";
 }
 
 std::string ffprobe_beside(const std::string& ff) {
@@ -43,7 +33,7 @@ std::string ffprobe_beside(const std::string& ff) {
 std::optional<std::string> deep_filter(const Places& places) {
   for (std::string candidate : {ox::path_join(places.here, "deep-filter.exe"),
                                 ox::path_join(places.root, "bin", "deep-filter.exe")})
-    if (exists(candidate)) return candidate;
+    if (ox::exists(candidate)) return candidate;
   return std::nullopt;
 }
 

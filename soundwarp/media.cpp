@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/error.hpp"
+#include "common/files.hpp"
 #include "common/numtext.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
@@ -27,6 +28,7 @@ std::string captured_output(const std::vector<std::string>& argv) {
 }  // namespace
 
 std::vector<std::int64_t> streams(const std::string& path, std::string_view here) {
+  ox::refuse_special_file(path);  // ffprobe would wait on a FIFO
   const std::string probe = ffprobe_for(ffmpeg_program(here));
   const std::string out = captured_output({probe, "-v", "error", "-select_streams", "a",
                                            "-show_entries", "stream=channels", "-of", "csv=p=0",
@@ -71,6 +73,7 @@ std::size_t whole_rows(const std::string& raw, std::int64_t channels) {
 Audio decode(const std::string& path, double start, double end,
              const std::vector<std::int64_t>& st, std::string_view here) {
   if (st.empty()) throw ox::Error::value("min() arg is an empty sequence");
+  ox::refuse_special_file(path);
   struct Block {
     std::string raw;
     std::size_t cols, rows;

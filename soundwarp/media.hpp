@@ -10,8 +10,8 @@
 namespace soundwarp {
 
 // Channel count of each audio stream, in file order; empty when ffprobe's
-// output is not a list of integers. A program that cannot be started throws
-// the host's OSError.
+// output is not a list of integers. A program that cannot be started, or a
+// path that names a folder, FIFO, device or socket, throws the host's OSError.
 std::vector<std::int64_t> streams(const std::string& path, std::string_view here);
 
 // The ffmpeg arguments that decode audio stream `index` of `path` over
@@ -22,7 +22,8 @@ std::vector<std::string> decode_args(const std::string& ffmpeg, const std::strin
 
 // The streams of `st` decoded over [start, end): a lone stream keeps its
 // channels, several are mixed to one column each; all cut to the shortest.
-// (0, 1) when any stream gave no complete row.
+// (0, 1) when any stream gave no complete row. A path that names a folder,
+// FIFO, device or socket throws the host's OSError.
 Audio decode(const std::string& path, double start, double end,
              const std::vector<std::int64_t>& st, std::string_view here);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bind/interrupt.hpp"
 #include "bind/module.hpp"
 #include "bind/values.hpp"
 #include "common/error.hpp"
@@ -75,8 +76,7 @@ soundwarp::Curve curve_of(py::handle pts) {
 
 std::vector<std::int64_t> streams(py::handle path, const std::string& here) {
   const std::string p = ox::bind::to_path(path);
-  py::gil_scoped_release unlocked;
-  return soundwarp::streams(p, here);
+  return ox::bind::interruptible([&] { return soundwarp::streams(p, here); });
 }
 
 Floats decode(py::handle path, py::handle start, py::handle end, py::handle st,
@@ -84,12 +84,7 @@ Floats decode(py::handle path, py::handle start, py::handle end, py::handle st,
   const std::string p = ox::bind::to_path(path);
   const double from = real(start), to = real(end);
   const std::vector<std::int64_t> counts = stream_list(st);
-  soundwarp::Audio audio;
-  {
-    py::gil_scoped_release unlocked;
-    audio = soundwarp::decode(p, from, to, counts, here);
-  }
-  return to_array(std::move(audio));
+  return to_array(ox::bind::interruptible([&] { return soundwarp::decode(p, from, to, counts, here); }));
 }
 
 Floats stretch(py::handle x, py::handle pts) {
@@ -138,11 +133,7 @@ py::dict render(py::handle media, py::handle in_s, py::handle out_s, py::handle 
     py::gil_scoped_acquire locked;
     return curve_of(pts);
   };
-  soundwarp::RenderResult result;
-  {
-    py::gil_scoped_release unlocked;
-    result = soundwarp::render(request, here);
-  }
+  const soundwarp::RenderResult result = ox::bind::interruptible([&] { return soundwarp::render(request, here); });
   py::dict record;
   record["ok"] = result.ok;
   if (!result.ok) {

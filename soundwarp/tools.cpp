@@ -1,8 +1,5 @@
 #include "soundwarp/tools.hpp"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/files.hpp"
 #include "common/paths.hpp"
 
@@ -13,12 +10,6 @@ namespace {
 constexpr std::string_view kFfmpegExe = "ffmpeg.exe";
 constexpr std::string_view kFfprobeExe = "ffprobe.exe";
 
-// Any file-system entry of that name, as os.path.exists sees it.
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(ox::fs_path(path), ec);
-}
-
 }  // namespace
 
 std::string ffmpeg_program(std::string_view here) {
@@ -27,7 +18,7 @@ std::string ffmpeg_program(std::string_view here) {
       ox::path_join(here, kFfmpegExe),
   };
   for (const std::string& c : candidates)
-    if (exists(c)) return c;
+    if (ox::exists(c)) return c;
   return "ffmpeg";
 }
 

@@ -1,13 +1,12 @@
 #include "soundwarp/wav.hpp"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "common/error.hpp"
-#include "common/files.hpp"
+#include "common/replace.hpp"
 #include "soundwarp/audio.hpp"
 
 namespace soundwarp {
@@ -25,40 +24,16 @@ std::int16_t convert(T v) {
   return static_cast<std::int16_t>(clipped * T(32767));
 }
 
-// Closes the file on every way out.
-struct File {
-  std::FILE* f;
-  ~File() {
-    if (f) std::fclose(f);
-  }
-  void write(const void* data, std::size_t size) {
-    if (size && std::fwrite(data, 1, size, f) != size) throw ox::Error::os(errno ? errno : EIO);
-  }
-  void close() {
-    std::FILE* done = f;
-    f = nullptr;
-    if (std::fclose(done) != 0) throw ox::Error::os(errno ? errno : EIO);
-  }
-};
-
-std::FILE* create(const std::string& path) {
-#ifdef _WIN32
-  std::FILE* f = _wfopen(ox::fs_path(path).c_str(), L"wb");
-#else
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-#endif
-  if (!f) throw ox::Error::os(errno, path);
-  return f;
-}
-
 template <class T>
 void write_frames(const std::string& path, const T* y, std::size_t rows, std::size_t cols) {
   if (cols == 0 || cols > 0xFFFF) throw ox::Error::value("bad # of channels");
   constexpr std::size_t kMaxData = 0xFFFFFFFFu - 36;
   if (rows > kMaxData / 2 / cols) throw ox::Error::value("too much audio for a WAV file");
   const auto header = wav_header(rows, cols);
-  File file{create(path)};
-  file.write(header.data(), header.size());
+  // Written whole: a failure or a kill leaves `path` as it was.
+  ox::TempFile temp(path);
+  ox::NewFile& file = temp.file();
+  file.write(std::string_view(reinterpret_cast<const char*>(header.data()), header.size()));
   constexpr std::size_t kChunk = 1 << 16;
   std::vector<unsigned char> bytes(2 * kChunk);
   const std::size_t total = rows * cols;
@@ -69,9 +44,9 @@ void write_frames(const std::string& path, const T* y, std::size_t rows, std::si
       bytes[2 * i] = static_cast<unsigned char>(v);
       bytes[2 * i + 1] = static_cast<unsigned char>(v >> 8);
     }
-    file.write(bytes.data(), 2 * n);
+    file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), 2 * n));
   }
-  file.close();
+  temp.commit(true);
 }
 
 }  // namespace

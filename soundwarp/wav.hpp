@@ -16,10 +16,11 @@ std::array<unsigned char, 44> wav_header(std::size_t frames, std::size_t channel
 std::int16_t pcm16(float v);
 std::int16_t pcm16(double v);
 
-// Creates or replaces `path` with `rows` frames of `cols` channels
-// (interleaved). Throws the host's OSError when the file cannot be created
-// or written (a partly written file stays), ValueError for a channel count or
-// size the format cannot hold.
+// Creates or replaces `path` whole with `rows` frames of `cols` channels
+// (interleaved): through a temporary file beside it, renamed over it once
+// complete, an existing file's permissions kept. Throws the host's OSError
+// when the file cannot be written (`path` then stays as it was), ValueError
+// for a channel count or size the format cannot hold.
 void write_wav(const std::string& path, const float* y, std::size_t rows, std::size_t cols);
 void write_wav(const std::string& path, const double* y, std::size_t rows, std::size_t cols);
 

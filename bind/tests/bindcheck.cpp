@@ -8,10 +8,12 @@
 #include <string>
 
 #include "bind/gil.hpp"
+#include "bind/interrupt.hpp"
 #include "bind/module.hpp"
 #include "bind/streams.hpp"
 #include "bind/values.hpp"
 #include "common/error.hpp"
+#include "common/process.hpp"
 
 namespace py = pybind11;
 
@@ -70,6 +72,9 @@ OX_MODULE(bindcheck, m) {
   define_case(m, "raise_timeout", "report_timeout", timeout);
   define_case(m, "raise_decode", "report_decode", decode);
 
+  m.def("run_interruptible", [](std::vector<std::string> argv) {
+    return ox::bind::interruptible([&] { return ox::run(argv).status; });
+  });
   m.def("truth", [](py::object v) { return ox::bind::truth(v); });
   m.def("to_float", [](py::object v) { return ox::bind::to_float(v); });
   m.def("to_real", [](py::object v) { return ox::bind::to_real(v); });

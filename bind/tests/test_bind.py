@@ -1,9 +1,13 @@
 import errno
 import fractions
 import gzip
+import os
 import pathlib
+import signal
 import subprocess
 import sys
+import threading
+import time
 import traceback
 
 import pytest
@@ -257,3 +261,20 @@ def test_write_to_goes_through_the_hosts_stream_and_flushes(monkeypatch, stream)
 
 def test_unlocked_work_runs_without_the_gil():
     assert bindcheck.gil_in_unlocked() == (False, True)
+
+
+@pytest.mark.parametrize("handler, raises", [(signal.default_int_handler, KeyboardInterrupt),
+                                             (lambda *_: 1 / 0, ZeroDivisionError)])
+def test_a_host_interrupt_ends_a_wait_on_a_child_at_once(handler, raises):
+    old = signal.signal(signal.SIGINT, handler)
+    try:
+        timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+        timer.start()
+        begun = time.monotonic()
+        with pytest.raises(raises):
+            bindcheck.run_interruptible(["sleep", "60"])
+        assert time.monotonic() - begun < 10
+        timer.join()
+    finally:
+        signal.signal(signal.SIGINT, old)
+    assert bindcheck.run_interruptible(["true"]) == 0  # the interrupt was cleared

@@ -128,18 +128,21 @@ TEST(Interrupt, APollCanInterruptAWait) {
 
 #ifndef _WIN32
 TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
-  for (int sig : {SIGINT, SIGTERM}) {
-    std::filesystem::remove(at("pid"));
-    ox::Child program({helper(), "interruptible", at("target"), at("pid")}, ox::Output::Discard, ox::Output::Capture);
-    long child = wait_for_pid(at("pid"));
-    ASSERT_FALSE(ends_within(child, 0));
-    ASSERT_EQ(names().size(), 2u);  // the pid file and the unfinished temporary
-    ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
-    // A termination ends the way an interrupt does.
-    EXPECT_EQ(program.wait(), -SIGINT);
-    EXPECT_EQ(program.err(), "KeyboardInterrupt\n");
-    EXPECT_TRUE(ends_soon(child));
-    EXPECT_EQ(names(), std::vector<std::string>{"pid"});
+  // At once, or unwinding the run (which removes its work folder itself).
+  for (const char* mode : {"interruptible", "unwinding"}) {
+    for (int sig : {SIGINT, SIGTERM}) {
+      std::filesystem::remove(at("pid"));
+      ox::Child program({helper(), mode, at("target"), at("pid")}, ox::Output::Discard, ox::Output::Capture);
+      long child = wait_for_pid(at("pid"));
+      ASSERT_FALSE(ends_within(child, 0));
+      ASSERT_GE(names().size(), 2u);  // the pid file and the unfinished temporary
+      ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
+      // A termination ends the way an interrupt does.
+      EXPECT_EQ(program.wait(), -SIGINT) << mode;
+      EXPECT_EQ(program.err(), "KeyboardInterrupt\n");
+      EXPECT_TRUE(ends_soon(child));
+      EXPECT_EQ(names(), std::vector<std::string>{"pid"}) << mode;
+    }
   }
 }
 #endif

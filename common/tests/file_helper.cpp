@@ -7,12 +7,17 @@
 //   interruptible TARGET PIDFILE
 //                     handles interrupts, starts `hold PIDFILE`, holds an
 //                     unfinished temporary beside TARGET, then sleeps
+//   unwinding TARGET PIDFILE
+//                     the same with interrupts that unwind the run, which
+//                     also holds the folder TARGET.work until it ends
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/files.hpp"
+#include "common/folders.hpp"
 #include "common/interrupt.hpp"
 #include "common/process.hpp"
 #include "common/program.hpp"
@@ -65,6 +70,21 @@ int main(int argc, char** argv) {
     temp.file().write("unfinished");
     ox::Child child(hold, ox::Output::Discard, ox::Output::Discard);
     sleep_long();
+    return 0;
+  }
+  if (mode == "unwinding" && args.size() == 4) {
+    ox::handle_interrupts_unwinding();
+    std::string work = args[2] + ".work";
+    ox::makedirs(work);
+    try {
+      ox::TempFile temp(args[2]);
+      temp.file().write("unfinished");
+      ox::Child child(hold, ox::Output::Discard, ox::Output::Discard);
+      child.wait();
+    } catch (const ox::Error&) {
+      ox::remove_tree(work);
+      return ox::end_interrupted();
+    }
     return 0;
   }
   return 2;

@@ -58,6 +58,22 @@ TEST_F(Files, ReadingTakesRegularFilesOnly) {
 #endif
 }
 
+TEST_F(Files, SpecialFilesAreRefusedAsReadingRefusesThem) {
+  put("plain", "x");
+  fs::create_directory(root_ / "folder");
+  ox::refuse_special_file(at("plain"));
+  ox::refuse_special_file(at("missing"));  // left to the reader
+  std::vector<std::string> special{at("folder")};
+#ifdef _WIN32
+  special.push_back("NUL");
+#else
+  ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+  special.insert(special.end(), {at("fifo"), "/dev/null"});
+#endif
+  for (const std::string& p : special)
+    EXPECT_EQ(error_of([&] { ox::refuse_special_file(p); }).report(), error_of([&] { ox::read_file(p); }).report());
+}
+
 TEST_F(Files, ExistsAndMakedirsAsTheHost) {
   EXPECT_TRUE(ox::exists(at("")));
   EXPECT_FALSE(ox::exists(at("none")));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -136,6 +137,37 @@ TEST_F(Replace, AnInterruptedCopyLeavesTheTarget) {
   EXPECT_EQ(e.kind(), ox::ErrorKind::KeyboardInterrupt);
   EXPECT_EQ(ox::read_file(at("target")), "old");
   EXPECT_EQ(names(), (std::vector<std::string>{"source", "target"}));
+}
+
+TEST_F(Replace, AHandedOverTemporaryIsWrittenAnewThenCommitted) {
+  put("take.wav", "old");
+  {
+    ox::TempFile temp(at("take.wav"));
+    temp.hand_over();
+    // As a child opens it: anew, by its name.
+    std::ofstream(ox::fs_path(temp.path()), std::ios::binary | std::ios::trunc) << "new";
+    temp.commit();
+  }
+  EXPECT_EQ(ox::read_file(at("take.wav")), "new");
+  EXPECT_EQ(names(), std::vector<std::string>{"take.wav"});
+  {
+    ox::TempFile temp(at("take.wav"));
+    temp.hand_over();
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"take.wav"});
+#ifndef _WIN32
+  // A link swapped in at the temporary's name never becomes the target.
+  put("elsewhere", "planted");
+  {
+    ox::TempFile temp(at("take.wav"));
+    temp.hand_over();
+    fs::remove(temp.path());
+    fs::create_symlink(at("elsewhere"), temp.path());
+    EXPECT_EQ(error_of([&] { temp.commit(); }).err_no(), ELOOP);
+  }
+  EXPECT_EQ(ox::read_file(at("take.wav")), "new");
+  EXPECT_EQ(names(), (std::vector<std::string>{"elsewhere", "take.wav"}));
+#endif
 }
 
 TEST_F(Replace, NewFileIsNeverMadeThroughALink) {

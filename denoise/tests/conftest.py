@@ -5,6 +5,7 @@ import os
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 
 import pytest
@@ -12,6 +13,7 @@ import pytest
 SOURCE = pathlib.Path(os.environ.get("OX_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 BIN = pathlib.Path(os.environ.get("OX_BIN_DIR", SOURCE / "build" / "bin"))
 STAND_IN = SOURCE / "tools" / "standins" / "deep-filter"
+sys.path.append(str(SOURCE / "common" / "tests"))  # the shared test helpers
 
 # The module reads LOCALAPPDATA once, when it is imported by the tests.
 LOCAL = pathlib.Path(tempfile.mkdtemp(prefix="denoise_local_"))

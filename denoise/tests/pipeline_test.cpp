@@ -1,19 +1,20 @@
 // Stream jobs against real ffmpeg and the deep-filter stand-in, with short
 // time-outs and failing tools.
-#ifndef _WIN32  // they need a POSIX shell for the stand-in
 #include "denoise/pipeline.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "common/error.hpp"
+#include "common/interrupt.hpp"
+#include "common/owner.hpp"
 #include "common/process.hpp"
-#include "denoise/pool.hpp"
+#include "denoise/tests/scratch.hpp"
 #include "denoise/workdir.hpp"
 
 namespace {
@@ -72,7 +73,7 @@ class StreamJobTest : public ::testing::Test {
     return path;
   }
 
-  denoise::WorkFolder temp_{"oxdn_test_"};
+  denoise::testing::ScratchFolder temp_;
   std::optional<std::string> saved_tmp_;
   std::string media_, out_dir_;
 };
@@ -166,13 +167,58 @@ TEST_F(StreamJobTest, RepeatedSuppressedStrengthFailsOnItsFolder) {
 }
 
 TEST_F(StreamJobTest, InterruptedJobStartsNoFurtherStep) {
-  std::atomic<bool> interrupted{true};
-  denoise::Limits limits;
-  limits.interrupt = &interrupted;
-  EXPECT_THROW(denoise::one_stream(job(25.2), limits), denoise::Cancelled);
+  ox::interrupt();
+  try {
+    denoise::one_stream(job(25.2));
+    ox::clear_interrupt();
+    FAIL();
+  } catch (const ox::Error& e) {
+    ox::clear_interrupt();
+    EXPECT_EQ(e.kind(), ox::ErrorKind::KeyboardInterrupt);
+  }
   EXPECT_FALSE(fs::exists(out_dir_ + "/Oxtavel_clean_t_0.wav"));
   EXPECT_EQ(work_folders(), 0);
 }
 
+TEST_F(StreamJobTest, FailedRenderKeepsTheEarlierCleanedFile) {
+  std::string dst = out_dir_ + "/Oxtavel_clean_t_0.wav";
+  ASSERT_TRUE(denoise::one_stream(job(0.0)));
+  std::uintmax_t size = fs::file_size(dst);
+  std::string ff = script("ff-render-fails",
+                          "case \"$*\" in *pcm_s24le*) for a; do last=\"$a\"; done\n"
+                          "  head -c 5000 /dev/zero >\"$last\"; exit 1;; esac\nexec ffmpeg \"$@\"\n");
+  EXPECT_THROW(denoise::one_stream(job(0.0, ff)), ox::Error);
+  EXPECT_EQ(fs::file_size(dst), size);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(out_dir_)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Oxtavel_clean_t_0.wav"});
+}
+
+TEST_F(StreamJobTest, WorkOfRunsThatAreGoneIsRemoved) {
+  ox::Child gone({"true"}, ox::Output::Discard, ox::Output::Discard);
+  gone.wait();
+  std::string alive = ox::process_mark();
+  std::string dead = std::to_string(gone.pid()) + alive.substr(alive.find('@'));
+  for (const std::string& name : {"oxdn_" + dead + "_abc", "oxdn_" + alive + "_abc", std::string("oxdn_x_abc")})
+    fs::create_directories(temp_.path() + "/" + name + "/o70");
+  for (const std::string& name : {"Oxtavel_clean_t_0.wav.part-" + dead + "-abcdef",
+                                  "Oxtavel_clean_t_0.wav.part-" + alive + "-abcdef", "other.wav.part-" + dead + "-a"})
+    std::ofstream(out_dir_ + "/" + name) << "x";
+  denoise::remove_abandoned_work(out_dir_);
+  std::vector<std::string> left;
+  for (const std::string& dir : {temp_.path(), out_dir_})
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Oxtavel_clean_t_0.wav.part-" + alive + "-abcdef",
+                                            "other.wav.part-" + dead + "-a", "out", "oxdn_" + alive + "_abc",
+                                            "oxdn_x_abc", "tone.wav"}));
+}
+
+TEST(WorkNames, CarryTheOwnersMark) {
+  EXPECT_EQ(denoise::work_folder_mark("oxdn_12@my_host_a1B2c3"), "12@my_host");
+  EXPECT_EQ(denoise::render_temporary_mark("Oxtavel_clean_t_0.wav.part-12@my-pc-a1B2c3"), "12@my-pc");
+  for (const char* other : {"oxdn_", "oxdn_x", "Oxtavel_clean_t_0.wav", "clip.wav.part-12@h-abc"})
+    EXPECT_EQ(denoise::work_folder_mark(other) + denoise::render_temporary_mark(other), "") << other;
+}
+
 }  // namespace
-#endif

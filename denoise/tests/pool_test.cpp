@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/interrupt.hpp"
+
 namespace {
 
 // A one-time signal between tasks. Not std::latch: with GCC 12's libstdc++
@@ -104,19 +106,19 @@ TEST(RunInOrder, RunningTasksFinishBeforeTheErrorLeaves) {
   EXPECT_EQ(finished_late.load(), started_late.load());
 }
 
-TEST(RunInOrder, CancelLetsNoFurtherTaskStart) {
-  // The flag is set by the first task to run, as a signal handler would; the
-  // other worker may have taken a task by then.
-  std::atomic<bool> cancel{false};
+TEST(RunInOrder, InterruptLetsNoFurtherTaskStart) {
+  // The process is interrupted by the first task to run, as a signal handler
+  // would; the other worker may have taken a task by then.
   std::atomic<int> started{0};
   std::atomic<int> finished{0};
   std::function<int(std::size_t)> task = [&](std::size_t) {
     ++started;
-    cancel = true;
+    ox::interrupt();
     ++finished;
     return 0;
   };
-  EXPECT_THROW(denoise::run_in_order(10, 2, task, &cancel), denoise::Cancelled);
+  EXPECT_THROW(denoise::run_in_order(10, 2, task), ox::Error);
+  ox::clear_interrupt();
   EXPECT_LE(started.load(), 2);
   EXPECT_EQ(finished.load(), started.load());
 }

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "common/paths.hpp"
-#include "denoise/workdir.hpp"
+#include "denoise/tests/scratch.hpp"
 
 namespace {
 
@@ -28,7 +28,7 @@ void touch(const std::filesystem::path& p) {
 }
 
 TEST(Lookup, PrefersTheModuleFolderThenTheProductFolder) {
-  denoise::WorkFolder here("oxdn_test_"), root("oxdn_test_");
+  denoise::testing::ScratchFolder here, root;
   denoise::Places places{here.path(), root.path()};
   EXPECT_FALSE(denoise::deep_filter(places));
   EXPECT_EQ(denoise::ffmpeg(places), "ffmpeg");

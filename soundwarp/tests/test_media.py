@@ -1,8 +1,10 @@
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 
 import numpy as np
 import pytest
@@ -204,3 +206,23 @@ def test_missing_ffmpeg_raises(monkeypatch, tmp_path):
         soundwarp.streams("any")
     with pytest.raises(FileNotFoundError):
         soundwarp.decode("any", 0, 1, [1])
+
+
+def test_interrupt_ends_a_hanging_tool_at_once(media, tmp_path, monkeypatch):
+    # ffprobe and ffmpeg that never finish; Ctrl+C ends the call and them.
+    folder = tmp_path / "local" / "Oxtavel" / "ffmpeg"
+    started = tmp_path / "started"
+    for name in ("ffmpeg.exe", "ffprobe.exe"):
+        program(folder / name, f"import os, time\nopen({str(started)!r}, 'a').write(str(os.getpid()) + ' ')\n"
+                               "time.sleep(600)\n")
+    monkeypatch.setenv("LOCALAPPDATA", str(tmp_path / "local"))
+    for call in (lambda: soundwarp.streams(media("mono")), lambda: soundwarp.decode(media("mono"), 0, 1, [1])):
+        started.write_text("")
+        timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
+        timer.start()
+        with pytest.raises(KeyboardInterrupt):
+            call()
+        timer.join()
+        [pid] = started.read_text().split()
+        with pytest.raises(ProcessLookupError):
+            os.kill(int(pid), 0)

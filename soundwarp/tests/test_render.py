@@ -1,3 +1,5 @@
+import errno
+import os
 import struct
 import wave
 
@@ -7,6 +9,7 @@ import pytest
 import numpy_stretch
 import soundwarp
 from conftest import lavfi, tone
+from small_disk import small_disk
 
 
 def read_wav(path):
@@ -47,6 +50,41 @@ def test_unwritable_destination(tmp_path):
         soundwarp.write_wav(tmp_path / "no" / "a.wav", np.zeros((4, 1), np.float32))
     with pytest.raises(IsADirectoryError):
         soundwarp.write_wav(tmp_path, np.zeros((4, 1), np.float32))
+
+
+def test_replacing_keeps_the_mode_and_leaves_no_temporary(tmp_path):
+    path = tmp_path / "a.wav"
+    path.write_bytes(b"old")
+    path.chmod(0o600)
+    soundwarp.write_wav(path, np.zeros((3, 1), np.float32))
+    assert (path.stat().st_mode & 0o777, len(path.read_bytes()), os.listdir(tmp_path)) == (0o600, 50, ["a.wav"])
+
+
+@pytest.fixture
+def disk(tmp_path):
+    with small_disk(tmp_path / "disk") as folder:
+        yield folder
+
+
+def test_full_disk_keeps_the_earlier_file(disk):
+    path = disk / "a.wav"
+    soundwarp.write_wav(path, np.full((1000, 1), 0.5, np.float32))
+    old = path.read_bytes()
+    with pytest.raises(OSError) as e:
+        soundwarp.write_wav(path, np.zeros((1 << 20, 1), np.float32))
+    assert e.value.errno == errno.ENOSPC
+    assert path.read_bytes() == old and os.listdir(disk) == ["a.wav"]
+
+
+def test_media_that_is_no_regular_file_is_refused(no_private_ffmpeg, tmp_path):
+    fifo = tmp_path / "fifo.wav"
+    os.mkfifo(fifo)
+    for call in (lambda: soundwarp.streams(fifo), lambda: soundwarp.decode(fifo, 0, 1, [1]),
+                 lambda: soundwarp.render(fifo, 0, 1, [[0, 0], [1, 1]], tmp_path / "o.wav")):
+        with pytest.raises(OSError, match=r"^\[Errno 22\] Not a regular file: "):
+            call()
+    with pytest.raises(IsADirectoryError):
+        soundwarp.streams(tmp_path)
 
 
 def test_render_writes_the_stretched_range(no_private_ffmpeg, media, tmp_path):
