@@ -5,12 +5,12 @@ import os
 import pathlib
 import signal
 import subprocess
-import threading
 import time
 
 import pytest
 
 from conftest import BIN, children
+from interrupts import interrupt_when
 from small_disk import small_disk
 
 PROGRAM = str(BIN / "denoise")
@@ -125,14 +125,7 @@ def test_host_interrupt_ends_a_hanging_deep_filter_at_once(denoise, media, tmp_p
     # Two streams on two workers, each waiting on its deep-filter.
     monkeypatch.setenv("OX_DEEP_FILTER_HANG", "1")
 
-    def interrupt_when_both_hang():
-        deadline = time.monotonic() + 30
-        while len(df_log()) < 2 and time.monotonic() < deadline:
-            time.sleep(0.05)
-        os.kill(os.getpid(), signal.SIGINT)
-
-    interrupter = threading.Thread(target=interrupt_when_both_hang)
-    interrupter.start()
+    interrupter = interrupt_when(lambda: len(df_log()) >= 2, timeout=30)
     begun = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
         denoise.clean(media["two"], 0, 1, 70, tmp_path / "out", "h", [0, 1])

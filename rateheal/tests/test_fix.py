@@ -1,11 +1,10 @@
 import os
-import signal
-import threading
 
 import pytest
 
 import rateheal
 from conftest import FFMPEG, FFPROBE, fps, make_proxy, progress_values, script, stream
+from interrupts import interrupt_when
 
 
 def duration(path, kind):
@@ -243,13 +242,10 @@ def test_an_interruption_while_ffmpeg_runs_stops_it(proxies, tools, tmp_path):
     script(tools / "ffmpeg.exe", f'echo $$ > {pid_file}; for last; do :; done; printf x > "$last"; exec sleep 60\n')
     proxy = make_proxy(proxies / "clip.mp4")
     content = open(proxy, "rb").read()
-    timer = threading.Timer(1.0, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            rateheal.fix(proxy, 23.976, True)
-    finally:
-        timer.cancel()
+    interrupter = interrupt_when(lambda: pid_file.exists() and pid_file.read_text().strip())
+    with pytest.raises(KeyboardInterrupt):
+        rateheal.fix(proxy, 23.976, True)
+    interrupter.join()
     with pytest.raises(ProcessLookupError):
         os.kill(int(pid_file.read_text()), 0)
     assert_untouched(proxies, "clip.mp4", content)

@@ -1,16 +1,15 @@
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
-import threading
 
 import numpy as np
 import pytest
 
 import soundwarp
 from conftest import FFMPEG, FFPROBE, logging_tool, program
+from interrupts import interrupt_when
 
 
 def private_copy(root):
@@ -218,11 +217,10 @@ def test_interrupt_ends_a_hanging_tool_at_once(media, tmp_path, monkeypatch):
     monkeypatch.setenv("LOCALAPPDATA", str(tmp_path / "local"))
     for call in (lambda: soundwarp.streams(media("mono")), lambda: soundwarp.decode(media("mono"), 0, 1, [1])):
         started.write_text("")
-        timer = threading.Timer(0.5, os.kill, (os.getpid(), signal.SIGINT))
-        timer.start()
+        interrupter = interrupt_when(lambda: started.read_text().split())
         with pytest.raises(KeyboardInterrupt):
             call()
-        timer.join()
+        interrupter.join()
         [pid] = started.read_text().split()
         with pytest.raises(ProcessLookupError):
             os.kill(int(pid), 0)
