@@ -11,7 +11,7 @@ import time
 import pytest
 
 from conftest import BIN, children
-from small_disk import small_disk
+from faults import small_disk
 
 PROGRAM = str(BIN / "denoise")
 
