@@ -367,7 +367,6 @@ void TempFile::commit(bool keep_mode) {
     file_->sync();
     file_->close();
   }
-  begin_commit();
   throw_if_interrupted();
   move_over(file_->path(), target_, mode_given_);
   committed_ = true;
