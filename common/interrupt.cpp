@@ -52,7 +52,6 @@ Slots<NativePath>& temporaries() {
 }
 
 std::atomic<bool> flagged{false};
-std::atomic<bool> defer_at_commit{false}, committing{false};
 std::atomic<InterruptPoll> poll_function{nullptr};
 
 void kill_child(NativeChild child) {
@@ -63,13 +62,13 @@ void kill_child(NativeChild child) {
 #endif
 }
 
-// Whether a program's interrupt handling only flags the interrupt now.
-bool deferring() { return defer_at_commit && committing; }
+std::atomic<bool> signal_seen{false}, result_settled{false};
 
 #ifdef _WIN32
 BOOL WINAPI on_console_event(DWORD) {
+  if (result_settled) return TRUE;
   interrupt();
-  if (deferring()) return TRUE;
+  if (!signal_seen.exchange(true)) return TRUE;
   remove_registered_temporaries();
   const char report[] = "KeyboardInterrupt\n";
   DWORD n = 0;
@@ -78,38 +77,12 @@ BOOL WINAPI on_console_event(DWORD) {
   TerminateProcess(GetCurrentProcess(), 0xC000013AL);  // STATUS_CONTROL_C_EXIT
   return TRUE;
 }
-
-std::atomic<bool> event_seen{false};
-
-BOOL WINAPI on_console_event_unwinding(DWORD event) {
-  if (event_seen.exchange(true)) return on_console_event(event);
-  interrupt();
-  return TRUE;
-}
 #else
 // A termination is an interrupt too: the same clean-up and the same ending.
 void on_signal(int) {
-  if (deferring())
-    interrupt();
-  else
-    end_interrupted();
-}
-
-std::atomic<bool> signal_seen{false};
-
-void on_signal_unwinding(int) {
+  if (result_settled) return;
   if (signal_seen.exchange(true)) end_interrupted();
   interrupt();
-}
-
-void handle_signals(void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
 }
 #endif
 
@@ -138,21 +111,17 @@ void handle_interrupts() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(on_console_event, TRUE);
 #else
-  handle_signals(on_signal);
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 #endif
 }
 
-void handle_interrupts_unwinding() {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(on_console_event_unwinding, TRUE);
-#else
-  handle_signals(on_signal_unwinding);
-#endif
-}
-
-void defer_interrupts_at_commit() { defer_at_commit = true; }
-
-void begin_commit() { committing = true; }
+void settled() { result_settled = true; }
 
 int register_child(NativeChild child) { return children().add(child); }
 void unregister_child(int slot) { children().remove(slot); }

@@ -2,9 +2,10 @@
 // Interruption of the whole process. It is flagged once, and from then on:
 // every live child (common/process.hpp) is killed, every wait on a child
 // returns at once with Error::interrupted() (the host's KeyboardInterrupt),
-// and no new child starts. Programs end through handle_interrupts(); a module
-// inside the host calls interrupt() when the host reports an interrupt (for
-// example from an interrupt poll) and clear_interrupt() once it has raised it.
+// and no new child starts. Programs handle it with handle_interrupts(); a
+// module inside the host calls interrupt() when the host reports an interrupt
+// (for example from an interrupt poll) and clear_interrupt() once it has
+// raised it.
 #include <string>
 
 namespace ox {
@@ -25,23 +26,15 @@ void set_interrupt_poll(InterruptPoll poll);
 // Runs the poll, if any, and interrupts when it says so.
 void poll_interrupt();
 
-// For programs: on SIGINT or SIGTERM (on Windows any console control event)
-// the process is interrupted, its registered temporaries are removed, and it
-// ends the way end_interrupted() (common/program.hpp) does. Children die with the process in any case
-// (see common/process.hpp).
+// For programs. The first SIGINT or SIGTERM (on Windows console control
+// event) interrupts the process: its children are killed and the run unwinds
+// (waits on children, copies and commits end with Error::interrupted()),
+// removing its temporaries, and the program then ends with end_interrupted()
+// (common/program.hpp). A second one ends the program at once that way.
 void handle_interrupts();
-// For programs whose run removes its own work as it unwinds: the first SIGINT
-// or SIGTERM (console event) only interrupts the process, so that the waits
-// on its children end with Error::interrupted(), and the program then ends
-// with end_interrupted(); a second one ends it at once as above.
-void handle_interrupts_unwinding();
-
-// For a program whose run ends by committing a file (TempFile::commit in
-// common/replace.hpp) and reporting it: once a commit has begun, the handling
-// of handle_interrupts() only flags an interrupt. The commit then either
-// honours it before the rename (Error::interrupted(), the target as it was)
-// or is done, and the program reports what it did.
-void defer_interrupts_at_commit();
+// For a program whose result is on disk: from now on a signal no longer
+// counts, so that the run reports what it did.
+void settled();
 
 // The process-wide registry behind this, used by the child runner and the
 // temporary files (common/replace.hpp). A registration returns a slot, -1
@@ -62,7 +55,5 @@ int register_temporary(NativePath path);
 void unregister_temporary(int slot);
 // Removes every registered temporary. Async-signal-safe.
 void remove_registered_temporaries();
-// Called by a commit before its last look at the interrupt flag.
-void begin_commit();
 
 }  // namespace ox

@@ -50,22 +50,9 @@ std::string program_file(const std::vector<std::string>& args) {
 }
 
 #ifdef _WIN32
-namespace {
-
-BOOL WINAPI ignore_event(DWORD) { return TRUE; }
-
-}  // namespace
-
 void report_closed_pipes() {}
-
-void ignore_interrupts() { SetConsoleCtrlHandler(ignore_event, TRUE); }
 #else
 void report_closed_pipes() { ::signal(SIGPIPE, SIG_IGN); }
-
-void ignore_interrupts() {
-  ::signal(SIGINT, SIG_IGN);
-  ::signal(SIGTERM, SIG_IGN);
-}
 #endif
 
 int end_interrupted() {

@@ -17,11 +17,6 @@ std::string program_file(const std::vector<std::string>& args);
 // ending the program (SIGPIPE is ignored on POSIX).
 void report_closed_pipes();
 
-// For a program whose work is done and whose report alone remains: from now
-// on an interrupt or termination no longer ends it, so that what it did is
-// reported whole.
-void ignore_interrupts();
-
 // Ends the program the way an interrupted host does: its live children are
 // killed and its registered temporaries removed (common/interrupt.hpp),
 // "KeyboardInterrupt" goes to standard error, then the end by SIGINT (the

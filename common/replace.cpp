@@ -367,7 +367,6 @@ void TempFile::commit(bool keep_mode) {
     file_->sync();
     file_->close();
   }
-  begin_commit();
   throw_if_interrupted();
   move_over(file_->path(), target_, mode_given_);
   committed_ = true;
@@ -376,16 +375,25 @@ void TempFile::commit(bool keep_mode) {
 #endif
 }
 
+namespace {
+
+void commit_as_asked(TempFile& temp, const ReplaceOptions& options) {
+  if (!options.mode_of.empty()) temp.take_mode_of(options.mode_of);
+  temp.commit(options.keep_mode);
+}
+
+}  // namespace
+
 void replace_whole(const std::string& target, std::string_view data, const ReplaceOptions& options) {
   TempFile temp(target, options.tag);
   temp.file().write(data);
-  temp.commit(options.keep_mode);
+  commit_as_asked(temp, options);
 }
 
 void replace_whole_from(const std::string& target, const std::string& source, const ReplaceOptions& options) {
   TempFile temp(target, options.tag);
   temp.file().write_from(source);
-  temp.commit(options.keep_mode);
+  commit_as_asked(temp, options);
 }
 
 void copy_whole(const std::string& source, const std::string& target, std::string_view tag) {

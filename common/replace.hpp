@@ -99,6 +99,9 @@ class TempFile {
 struct ReplaceOptions {
   bool keep_mode = false;          // the new content takes the target's mode
   std::string_view tag = ".part";  // the temporary's recognisable part
+  // Else, when not empty, a file whose mode the new content takes (a
+  // read-only target is then replaced as well).
+  std::string mode_of;
 };
 
 // Replaces `target` whole with `data`.

@@ -21,7 +21,7 @@ void write(std::FILE* stream, const std::string& text) {
 int main(int argc, char** argv) {
   // Ctrl+C or a termination kills the children; their stream jobs end and
   // remove their work as the run unwinds.
-  ox::handle_interrupts_unwinding();
+  ox::handle_interrupts();
   std::vector<std::string> all = ox::program_arguments(argc, argv);
   std::string self = all.empty() ? "denoise" : all[0];
   std::vector<std::string> args(all.begin() + (all.empty() ? 0 : 1), all.end());
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   try {
     denoise::Places places{ox::path_dirname(ox::program_file(all)), denoise::root_from_env()};
     line = denoise::run_command(places, std::get<denoise::Command>(parsed));
+    ox::settled();
   } catch (const ox::Error& e) {
     if (e.kind() == ox::ErrorKind::KeyboardInterrupt) return ox::end_interrupted();
     report = e.report();

@@ -1,6 +1,5 @@
 #include "denoise/sweep.hpp"
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -22,14 +21,6 @@ constexpr std::string_view kPrefix = "Oxtavel_clean_";
 bool cleaned_file_name(const std::string& name) {
   std::string low = ox::ascii_lower(name);
   return name.starts_with(kPrefix) && low.ends_with(".wav");
-}
-
-// os.remove: a file or link, never a folder.
-void delete_file(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = ox::fs_path(path);
-  if (std::filesystem::is_directory(std::filesystem::symlink_status(p, ec))) throw ox::Error::os(EISDIR, path);
-  if (!std::filesystem::remove(p, ec) && ec) throw ox::os_error(ec, path);
 }
 
 }  // namespace
@@ -59,7 +50,7 @@ std::size_t remove(const std::vector<std::string>& files, const std::string& fol
     if (!cleaned_file_name(ox::path_basename(p)) || lower(ox::path_dirname(p)) != home_low) continue;
     for (int attempt = 0; attempt < 3; ++attempt) {
       try {
-        if (ox::exists(p)) delete_file(p);
+        if (ox::exists(p)) ox::remove_file(p);
         ++gone;
         break;
       } catch (const ox::Error&) {

@@ -20,20 +20,24 @@ void write_line(std::FILE* stream, const std::string& line) {
     throw ox::Error::os(errno ? errno : EIO);
 }
 
-void sleep_for(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+// An interrupt that came meanwhile ends the run when the pause ends.
+void sleep_for(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  ox::throw_if_interrupted();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Ctrl+C and termination end ffmpeg, remove the temporaries and end the
-  // program as the host's interruption does.
+  // program as the host's interruption does, until the proxy is replaced.
   ox::handle_interrupts();
   // As in the host: a closed output pipe is a write error that the repair
   // handles (stopping ffmpeg, removing its output), not the end of the program.
   ox::report_closed_pipes();
   std::vector<std::string> args = ox::program_arguments(argc, argv);
   rateheal::Host host{ox::program_file(args), [](const std::string& line) { write_line(stderr, line); }, sleep_for,
-                      ox::ignore_interrupts};
+                      ox::settled};
   try {
     return rateheal::command(args, host, [](const std::string& line) { write_line(stdout, line); });
   } catch (const ox::Error& e) {

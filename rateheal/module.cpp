@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "bind/gil.hpp"
+#include "bind/interrupt.hpp"
 #include "bind/module.hpp"
 #include "bind/streams.hpp"
 #include "bind/values.hpp"
 #include "common/hostops.hpp"
-#include "common/interrupt.hpp"
 #include "common/process.hpp"
 #include "rateheal/command.hpp"
 #include "rateheal/framerate.hpp"
@@ -20,6 +20,7 @@
 #include "rateheal/tools.hpp"
 
 namespace py = pybind11;
+using ox::bind::interruptible;
 using ox::bind::to_path;
 
 namespace {
@@ -32,29 +33,6 @@ void host_pause(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   py::gil_scoped_acquire gil;
   if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-}
-
-// Consulted while a child is waited for: a signal the host has received
-// (Ctrl+C) ends the child and the call at once.
-bool host_signalled() {
-  py::gil_scoped_acquire gil;
-  if (PyErr_CheckSignals() == 0) return false;
-  PyErr_Clear();  // raised again as KeyboardInterrupt once the call has unwound
-  return true;
-}
-
-// work() with the GIL released and the host's signals consulted while it
-// waits on children; an interruption comes back as KeyboardInterrupt and is
-// then cleared, so that later calls run normally.
-template <class Work>
-auto interruptible(Work&& work) {
-  ox::set_interrupt_poll(host_signalled);
-  struct Clear {
-    ~Clear() { ox::clear_interrupt(); }
-  } clear;
-  auto result = ox::bind::unlocked(std::forward<Work>(work));
-  ox::throw_if_interrupted();
-  return result;
 }
 
 // The host as seen from the module: its __file__ read at the time of the call.

@@ -31,14 +31,9 @@ void copy_over(const std::string& src, const std::string& dst) {
 
 }  // namespace
 
-void copy_file(const std::string& src, const std::string& dst) { copy_file(src, dst, dst); }
-
-void copy_file(const std::string& src, const std::string& dst, const std::string& model) {
+void copy_file(const std::string& src, const std::string& dst) {
   require_distinct(src, dst);
-  ox::TempFile temp(dst, copy_tag());
-  temp.file().write_from(src);
-  temp.file().take_mode_of(model);
-  temp.commit(/*keep_mode=*/true);
+  ox::replace_whole_from(dst, src, {.keep_mode = true, .tag = copy_tag()});
 }
 
 void put(const std::string& src, const std::string& dst, const std::function<void(double)>& pause) {
@@ -55,7 +50,7 @@ void put(const std::string& src, const std::string& dst, const std::function<voi
   std::string old = dst + ".old";
   ox::replace_file(dst, old);
   try {
-    copy_file(src, dst, old);
+    ox::replace_whole_from(dst, src, {.tag = copy_tag(), .mode_of = old});
   } catch (const std::exception&) {
     ox::replace_file(old, dst);
     throw;

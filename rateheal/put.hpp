@@ -10,11 +10,10 @@ inline constexpr double kPutPause = 0.5;  // seconds after each failed attempt
 
 // shutil.copyfile(src, dst), with `dst` replaced whole: the bytes go into a
 // temporary beside it, which is synced and renamed over it, so that `dst` is
-// always its old bytes or a complete copy. The copy takes the mode of `model`
-// when that exists (by default `dst` itself, so a read-only file stays
-// read-only). Copying a file onto itself is refused before anything changes.
+// always its old bytes or a complete copy. The copy takes the mode of `dst`,
+// so a read-only file stays read-only. Copying a file onto itself is refused
+// before anything changes.
 void copy_file(const std::string& src, const std::string& dst);
-void copy_file(const std::string& src, const std::string& dst, const std::string& model);
 
 // Copies `src` over `dst` with copy_file, retrying on OSError with a pause
 // after each failure; a `dst` that another program holds open so that it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/interrupt.hpp"
 #include "common/numtext.hpp"
 #include "remap/guard.hpp"
 #include "remap/project.hpp"
@@ -144,6 +145,8 @@ void rename_sequence(std::string& s, const std::string& uid, const std::string& 
 
 ApplyResult apply(const ApplyRequest& rq) {
   std::string s = read_text(rq.src);
+  // A program's interrupt (common/interrupt.hpp) ends the run between its steps.
+  ox::throw_if_interrupted();
   // The clip edit below swaps only In and Out points and time-remapping
   // references, so this map also holds for the edited text.
   const SequenceMap seqs = sequences(s);
@@ -174,6 +177,7 @@ ApplyResult apply(const ApplyRequest& rq) {
   if (owner && rq.name_fault) throw *rq.name_fault;
   if (rq.name && !rq.name->empty() && owner) rename_sequence(s, owner->first, *rq.name);
   s.insert(s.rfind(kRootEnd), objects);
+  ox::throw_if_interrupted();
 
   auto guard = [&] {
     if (!wellformed(s) && wellformed(read_bytes(rq.src)))

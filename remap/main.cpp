@@ -16,13 +16,14 @@ namespace {
 
 int run(const std::vector<std::string>& args) {
   // An interrupt or termination ends the run the way the host's does, the
-  // copy untouched and no temporary left behind; once the copy is being
-  // renamed into place, the run reports it instead.
+  // copy untouched and no temporary left behind; once the copy is in place,
+  // the run reports it instead.
   ox::handle_interrupts();
-  ox::defer_interrupts_at_commit();
   try {
     remap::ApplyRequest request = remap::read_request(args);
-    std::string line = remap::result_line(remap::apply(request)) + "\n";
+    remap::ApplyResult result = remap::apply(request);
+    ox::settled();
+    std::string line = remap::result_line(result) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
     return 0;
   } catch (const ox::Error& e) {

@@ -128,8 +128,9 @@ TEST(Interrupt, APollCanInterruptAWait) {
 
 #ifndef _WIN32
 TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
-  // At once, or unwinding the run (which removes its work folder itself).
-  for (const char* mode : {"interruptible", "unwinding"}) {
+  // The run unwinds (removing its work folder itself) at the first signal; a
+  // run that does not look at the interrupt ends at the second.
+  for (const char* mode : {"unwinding", "interruptible"}) {
     for (int sig : {SIGINT, SIGTERM}) {
       std::filesystem::remove(at("pid"));
       ox::Child program({helper(), mode, at("target"), at("pid")}, ox::Output::Discard, ox::Output::Capture);
@@ -137,6 +138,10 @@ TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
       ASSERT_FALSE(ends_within(child, 0));
       ASSERT_GE(names().size(), 2u);  // the pid file and the unfinished temporary
       ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
+      if (std::string(mode) == "interruptible") {
+        EXPECT_FALSE(program.wait(0.5)) << "ended at the first signal";
+        ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
+      }
       // A termination ends the way an interrupt does.
       EXPECT_EQ(program.wait(), -SIGINT) << mode;
       EXPECT_EQ(program.err(), "KeyboardInterrupt\n");
@@ -144,6 +149,15 @@ TEST_F(Children, AnInterruptedProgramEndsItsChildrenAndTemporaries) {
       EXPECT_EQ(names(), std::vector<std::string>{"pid"}) << mode;
     }
   }
+}
+
+TEST_F(Children, AProgramWhoseResultIsSettledReportsItThroughSignals) {
+  ox::Child program({helper(), "settled", at("target"), at("pid")}, ox::Output::Capture, ox::Output::Capture);
+  wait_for_pid(at("pid"));
+  for (int sig : {SIGINT, SIGTERM, SIGINT}) ASSERT_EQ(::kill(static_cast<pid_t>(program.pid()), sig), 0);
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_EQ(program.out(), "reported\n");
+  EXPECT_EQ(ox::read_file(at("target")), "done");
 }
 #endif
 

@@ -6,10 +6,16 @@
 //   parent PIDFILE    starts `hold PIDFILE`, then sleeps
 //   interruptible TARGET PIDFILE
 //                     handles interrupts, starts `hold PIDFILE`, holds an
-//                     unfinished temporary beside TARGET, then sleeps
+//                     unfinished temporary beside TARGET, then sleeps without
+//                     looking at the interrupt
 //   unwinding TARGET PIDFILE
-//                     the same with interrupts that unwind the run, which
-//                     also holds the folder TARGET.work until it ends
+//                     the same, but waits on the child, so that an interrupt
+//                     unwinds the run, which also holds the folder
+//                     TARGET.work until it ends
+//   settled TARGET PIDFILE
+//                     handles interrupts, replaces TARGET whole with "done",
+//                     says so with settled(), writes its process id to
+//                     PIDFILE, sleeps a second and prints "reported"
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "unwinding" && args.size() == 4) {
-    ox::handle_interrupts_unwinding();
+    ox::handle_interrupts();
     std::string work = args[2] + ".work";
     ox::makedirs(work);
     try {
@@ -85,6 +91,15 @@ int main(int argc, char** argv) {
       ox::remove_tree(work);
       return ox::end_interrupted();
     }
+    return 0;
+  }
+  if (mode == "settled" && args.size() == 4) {
+    ox::handle_interrupts();
+    ox::replace_whole(args[2], "done");
+    ox::settled();
+    ox::replace_whole(args[3], std::to_string(own_pid()));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::puts("reported");
     return 0;
   }
   return 2;

@@ -92,13 +92,17 @@ TEST_F(Replace, CopiesAFileStreamedAndKeepsTheModeWhenAsked) {
   ox::replace_whole(at("locked"), "new", {.keep_mode = true});
   EXPECT_EQ(ox::read_file(at("locked")), "new");
   EXPECT_EQ(fs::status(root_ / "locked").permissions() & fs::perms::owner_write, fs::perms::none);
+  ox::replace_whole_from(at("fresh"), at("target"), {.mode_of = at("locked")});  // another file's mode
+  EXPECT_EQ(ox::read_file(at("fresh")), big);
+  EXPECT_EQ(fs::status(root_ / "fresh").permissions() & fs::perms::owner_write, fs::perms::none);
 #ifndef _WIN32
   EXPECT_EQ(fs::status(root_ / "locked").permissions(), fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(fs::status(root_ / "fresh").permissions(), fs::perms::owner_read | fs::perms::group_read);
   ox::replace_whole(at("locked"), "plain");  // without keep_mode: the default mode
   EXPECT_NE(fs::status(root_ / "locked").permissions() & fs::perms::owner_write, fs::perms::none);
 #endif
-  EXPECT_EQ(names(), (std::vector<std::string>{"locked", "source", "target"}));
-  fs::permissions(root_ / "locked", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(names(), (std::vector<std::string>{"fresh", "locked", "source", "target"}));
+  for (const char* name : {"fresh", "locked"}) fs::permissions(root_ / name, fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Replace, WholeCopyCarriesModeAndTimesOverAReadOnlyTarget) {

@@ -10,8 +10,8 @@ import time
 import pytest
 
 from conftest import BIN, children
+from faults import small_disk
 from interrupts import interrupt_when
-from small_disk import small_disk
 
 PROGRAM = str(BIN / "denoise")
 

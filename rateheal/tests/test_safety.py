@@ -1,5 +1,6 @@
 """The proxy and its backup under kills, concurrent runs, full disks and
 files that are not what they seem."""
+import contextlib
 import os
 import random
 import re
@@ -12,6 +13,7 @@ import time
 
 import pytest
 
+import faults
 import rateheal
 from conftest import FFMPEG, PROGRAM, make_proxy, running
 
@@ -145,30 +147,13 @@ def test_two_runs_at_once_never_tear_the_proxy_nor_claim_a_false_backup(tmp_path
 
 @pytest.fixture
 def small_disk(tmp_path):
-    """A folder on a tmpfs of the size asked for; skipped where mounting is
-    not permitted."""
-    mounted = []
-
-    def mount(name, size):
-        folder = tmp_path / name
-        folder.mkdir()
-        done = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)],
-                              capture_output=True)
-        if done.returncode != 0:
-            pytest.skip("mounting a tmpfs is not permitted here")
-        mounted.append(folder)
-        return folder
-
-    yield mount
-    for folder in mounted:
-        subprocess.run(["umount", str(folder)], check=True)
-
-
-PAGE = 4096
+    """Mounts a folder on a tmpfs of the size asked for, for the test."""
+    with contextlib.ExitStack() as mounted:
+        yield lambda name, size: mounted.enter_context(faults.small_disk(tmp_path / name, size))
 
 
 def pages(n):
-    return (n + PAGE - 1) // PAGE * PAGE
+    return (n + faults.PAGE - 1) // faults.PAGE * faults.PAGE
 
 
 def test_a_full_disk_during_the_backup_keeps_the_earlier_backup(tmp_path, media, small_disk):

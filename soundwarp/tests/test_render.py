@@ -9,7 +9,7 @@ import pytest
 import numpy_stretch
 import soundwarp
 from conftest import lavfi, tone
-from small_disk import small_disk
+from faults import small_disk
 
 
 def read_wav(path):
