@@ -7,7 +7,6 @@
 #include "common/files.hpp"
 #include "common/pytext.hpp"
 #include "common/replace.hpp"
-#include "rateheal/leftovers.hpp"
 
 namespace rateheal {
 
@@ -35,7 +34,7 @@ void copy_file(const std::string& src, const std::string& dst) { copy_file(src, 
 
 void copy_file(const std::string& src, const std::string& dst, const std::string& model) {
   require_distinct(src, dst);
-  ox::TempFile temp(dst, copy_tag());
+  ox::TempFile temp(dst);
   temp.file().write_from(src);
   temp.file().take_mode_of(model);
   temp.commit(/*keep_mode=*/true);
