@@ -68,11 +68,11 @@ std::int64_t remove_user_copies(const std::string& user_root, const std::string&
 
 Counts repair(const Locations& given, bool skip_if_running) {
   Locations at = locations(given);
+  Counts out;
+  if (skip_if_running && premiere_running()) return out;
   // What killed runs left of their temporaries goes first, whatever this run does.
   for (const std::string& target : {at.user_info, at.user_info + kBackupSuffix})
     ox::remove_stale_temporaries(target, kTempSuffix);
-  Counts out;
-  if (skip_if_running && premiere_running()) return out;
   std::optional<ox::Json> user = read_registry(at.user_info);
   if (!user) return out;
   std::optional<std::string> system_folder = system_copy(at);
