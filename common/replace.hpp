@@ -127,8 +127,8 @@ void overwrite_from(const std::string& target, const std::string& source);
 // replaced, never written through.
 void copy_whole(const std::string& source, const std::string& target, std::string_view tag = ".part");
 
-// Removes what runs that are gone left of their temporaries of `target` with
-// `tag` (TempFile's names): regular files only, never a link, FIFO or folder,
+// Removes the temporaries of `target` with `tag` (TempFile's names) that runs
+// which are gone left behind: regular files only, never a link, FIFO or folder,
 // named after this very target with this tag and a mark whose process no
 // longer runs on this machine. Anything else, and any failure, is left alone.
 void remove_stale_temporaries(const std::string& target, std::string_view tag);

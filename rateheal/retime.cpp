@@ -121,7 +121,7 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   if (total == 0) total = 1;
   std::vector<std::string> audio_args = audio_part(audio, sr, k);
 
-  remove_old_work_file(proxy + ".fix.mp4");
+  remove_old_work_file(proxy + std::string(kWorkTag));
   // Created exclusively, then written by ffmpeg over its empty content; it
   // goes on every way out of the repair.
   ox::TempFile tmp(proxy, kWorkTag);
