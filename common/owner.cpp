@@ -1,5 +1,7 @@
 #include "common/owner.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #ifdef _WIN32
@@ -58,6 +60,22 @@ bool process_gone(std::string_view mark) {
   std::string host = host_name();
   if (host.empty() || mark.substr(at + 1) != host || pid == own_pid()) return false;
   return pid_gone(pid);
+}
+
+std::optional<MarkedName> split_marked(std::string_view name, char separator) {
+  auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+  std::size_t sep = name.rfind(separator);
+  if (sep == std::string_view::npos) return std::nullopt;
+  std::string_view unique = name.substr(sep + 1), rest = name.substr(0, sep);
+  std::size_t at = rest.rfind('@');
+  if (unique.empty() || !std::all_of(unique.begin(), unique.end(), alnum) || at == std::string_view::npos ||
+      at + 1 == rest.size())
+    return std::nullopt;
+  std::size_t pid = at;
+  while (pid > 0 && digit(rest[pid - 1])) --pid;
+  if (pid == at) return std::nullopt;
+  return MarkedName{rest.substr(0, pid), rest.substr(pid), unique};
 }
 
 }  // namespace ox

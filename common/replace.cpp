@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/interrupt.hpp"
+#include "common/owner.hpp"
 #include "common/paths.hpp"
 
 #ifdef _WIN32
@@ -29,6 +32,7 @@ namespace ox {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr std::size_t kUniqueSize = 6;
 
 // Six letters or digits, different for every call in this process, and
 // unlikely to meet those of another process.
@@ -45,14 +49,15 @@ std::string unique_part() {
   x ^= x >> 31;
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string out;
-  for (int i = 0; i < 6; ++i, x /= 62) out += kAlphabet[x % 62];
+  for (std::size_t i = 0; i < kUniqueSize; ++i, x /= 62) out += kAlphabet[x % 62];
   return out;
 }
 
 std::unique_ptr<NewFile> create_beside(const std::string& target, std::string_view tag) {
+  const std::string marked = target + std::string(tag) + "-" + process_mark() + "-";
   for (int attempt = 1;; ++attempt) {
     try {
-      return std::make_unique<NewFile>(target + std::string(tag) + "-" + unique_part());
+      return std::make_unique<NewFile>(marked + unique_part());
     } catch (const Error& e) {
       if (e.err_no() != EEXIST || attempt == kNameAttempts) throw;
     }
@@ -191,6 +196,13 @@ void remove_quietly(const std::wstring& path) {
   DeleteFileW(path.c_str());
 }
 
+void remove_if_plain(const std::string& path) {
+  std::wstring native = utf8_to_wide(path);
+  DWORD a = GetFileAttributesW(native.c_str());
+  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (a != INVALID_FILE_ATTRIBUTES && !(a & kNotPlain)) remove_quietly(native);
+}
+
 std::wstring native_text(const std::string& path) { return utf8_to_wide(path); }
 
 void sync_by_path(const std::string& path) {
@@ -295,6 +307,12 @@ namespace {
 void move_over(const std::string& from, const std::string& to, bool) { replace_file(from, to); }
 
 void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
+
+// An unlink removes a link swapped in meanwhile, never what it points to.
+void remove_if_plain(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove_quietly(path);
+}
 
 std::string native_text(const std::string& path) { return path; }
 
@@ -404,14 +422,37 @@ void copy_whole(const std::string& source, const std::string& target, std::strin
   temp.commit();
 }
 
+void remove_stale_temporaries(const std::string& target, std::string_view tag) {
+  const std::string base = path_basename(target);
+  if (base.empty()) return;
+  remove_stale_temporaries(path_dirname(target), [&](std::string_view name) { return name == base; }, tag);
+}
+
+void remove_stale_temporaries(const std::string& folder, const std::function<bool(std::string_view)>& is_target,
+                              std::string_view tag) {
+  const std::string end_of_head = std::string(tag) + "-";
+  std::error_code ec;
+  std::filesystem::directory_iterator it(fs_path(folder.empty() ? "." : folder), ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name;
+    try {
+      name = utf8_path(it->path().filename());
+    } catch (const std::exception&) {
+      continue;  // no UTF-8 name: none that a temporary has
+    }
+    std::optional<MarkedName> parts = split_marked(name, '-');
+    if (!parts || parts->unique.size() != kUniqueSize || !parts->head.ends_with(end_of_head) ||
+        !is_target(parts->head.substr(0, parts->head.size() - end_of_head.size())) || !process_gone(parts->mark))
+      continue;
+    remove_if_plain(utf8_path(it->path()));
+  }
+}
+
 void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix) {
   replace_whole(path, data, {.keep_mode = false, .tag = tmp_suffix});
   // Earlier runs wrote through the fixed name path + tmp_suffix; a file that
   // a killed one left there goes too (a folder or link there is not ours).
-  std::string stale = path + std::string(tmp_suffix);
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fs_path(stale), ignored)))
-    std::filesystem::remove(fs_path(stale), ignored);
+  remove_if_plain(path + std::string(tmp_suffix));
 }
 
 }  // namespace ox

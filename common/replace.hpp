@@ -4,7 +4,9 @@
 // Whatever ends the run and however many runs write at once, the target is
 // its old bytes or the complete new content. A temporary is removed by its
 // owner on every failure; only a killed process leaves one behind, as
-// "<target><tag>-XXXXXX" (".part" by default), which a later run may delete.
+// "<target><tag>-<pid>@<host>-XXXXXX" (".part" by default), whose owner mark
+// (common/owner.hpp) lets a later run remove it: remove_stale_temporaries().
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,8 +55,9 @@ class NewFile {
   bool times_given_ = false;
 };
 
-// A NewFile beside `target` named "<target><tag>-XXXXXX", the six characters
-// unique to the call. It is registered with the interrupt handling
+// A NewFile beside `target` named "<target><tag>-<mark>-XXXXXX", the mark
+// this process's (common/owner.hpp), the six letters or digits unique to the
+// call. It is registered with the interrupt handling
 // (common/interrupt.hpp), and removed when the owner is destroyed without a
 // successful commit().
 class TempFile {
@@ -126,6 +129,15 @@ void overwrite_from(const std::string& target, const std::string& source);
 // replace `target` in one step, even a read-only one. A link at `target` is
 // replaced, never written through.
 void copy_whole(const std::string& source, const std::string& target, std::string_view tag = ".part");
+
+// Removes the temporaries of `target` with `tag` (TempFile's names) that runs
+// which are gone left behind: regular files only, never a link, FIFO or folder,
+// named after this very target with this tag and a mark whose process no
+// longer runs on this machine. Anything else, and any failure, is left alone.
+void remove_stale_temporaries(const std::string& target, std::string_view tag);
+// The same in `folder` for every target whose name `is_target` accepts.
+void remove_stale_temporaries(const std::string& folder, const std::function<bool(std::string_view)>& is_target,
+                              std::string_view tag);
 
 // replace_whole(path, data) with `tmp_suffix` as the temporary's tag. A
 // regular file at path + tmp_suffix, where earlier runs kept their temporary,

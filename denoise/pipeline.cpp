@@ -81,7 +81,7 @@ void render(const StreamJob& job, const Level& level, const std::string& out, co
   std::string pad = pad_stage(job.dur);
   std::string first = level.db > 0.05 ? finish_filter(job.ff, out, job.dur, limits.measure) : pad;
   for (const std::string& chain : {first, pad}) {
-    ox::TempFile temp(dst, render_tag());
+    ox::TempFile temp(dst);
     temp.hand_over();
     ox::RunResult r = run_captured({job.ff, "-hide_banner", "-loglevel", "error", "-y", "-i", ox::media_arg(out),
                                     "-af", chain, "-t", ox::fixed(job.dur, 3), "-ar", "48000", "-ac", "1", "-c:a",

@@ -1,11 +1,11 @@
 #pragma once
 // Stream work folders: new, uniquely named folders in the system's temporary
-// folder, removed with their contents when they go out of scope. Their names,
-// and those of the cleaned files' temporaries, carry the owner's process mark
-// ("oxdn_<pid>@<host>_<random>", common/owner.hpp), so that what a killed run
-// left is found and removed by a later one.
+// folder, removed with their contents when they go out of scope. Their names
+// carry the owner's process mark ("oxdn_<pid>@<host>_<random>",
+// common/owner.hpp), as those of the cleaned files' temporaries do
+// (common/replace.hpp), so that what a killed run left is found and removed by
+// a later one.
 #include <string>
-#include <string_view>
 
 namespace denoise {
 
@@ -23,15 +23,6 @@ class WorkFolder {
  private:
   std::string path_;
 };
-
-// The tag of a cleaned file's temporary: "<file>.part-<mark>-XXXXXX"
-// (common/replace.hpp).
-std::string render_tag();
-
-// The owner's mark in the name of a work folder or of a cleaned file's
-// temporary; empty for any other name.
-std::string work_folder_mark(std::string_view name);
-std::string render_temporary_mark(std::string_view name);
 
 // Removes what runs that no longer exist left behind: their work folders
 // in the temporary folder and their cleaned files' temporaries in `out_dir`.

@@ -7,7 +7,6 @@
 #include "common/files.hpp"
 #include "common/pytext.hpp"
 #include "common/replace.hpp"
-#include "rateheal/leftovers.hpp"
 
 namespace rateheal {
 
@@ -33,7 +32,7 @@ void copy_over(const std::string& src, const std::string& dst) {
 
 void copy_file(const std::string& src, const std::string& dst) {
   require_distinct(src, dst);
-  ox::replace_whole_from(dst, src, {.keep_mode = true, .tag = copy_tag()});
+  ox::replace_whole_from(dst, src, {.keep_mode = true});
 }
 
 void put(const std::string& src, const std::string& dst, const std::function<void(double)>& pause) {
@@ -50,7 +49,7 @@ void put(const std::string& src, const std::string& dst, const std::function<voi
   std::string old = dst + ".old";
   ox::replace_file(dst, old);
   try {
-    ox::replace_whole_from(dst, src, {.tag = copy_tag(), .mode_of = old});
+    ox::replace_whole_from(dst, src, {.mode_of = old});
   } catch (const std::exception&) {
     ox::replace_file(old, dst);
     throw;

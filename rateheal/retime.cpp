@@ -14,7 +14,6 @@
 #include "common/pytext.hpp"
 #include "common/replace.hpp"
 #include "rateheal/framerate.hpp"
-#include "rateheal/leftovers.hpp"
 #include "rateheal/progress.hpp"
 #include "rateheal/put.hpp"
 #include "rateheal/runner.hpp"
@@ -27,6 +26,14 @@ namespace {
 
 constexpr double kPollPause = 0.2;       // seconds between looks at the running ffmpeg
 constexpr double kEncodingShare = 0.9;   // progress held below this until the replacement
+constexpr std::string_view kWorkTag = ".fix.mp4";  // ffmpeg's output beside the proxy
+
+// What killed runs left beside `target`: ffmpeg's output and the copies
+// (common/replace.hpp's default tag) on their way to replace a file.
+void remove_leftovers(const std::string& target) {
+  ox::remove_stale_temporaries(target, kWorkTag);
+  ox::remove_stale_temporaries(target, ".part");
+}
 
 std::string sample_rate(const std::string& ffprobe, const std::string& proxy) {
   return std::string(ox::strip_ws(run({ffprobe, "-v", "error", "-select_streams", "a:0", "-show_entries",
@@ -114,10 +121,10 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   if (total == 0) total = 1;
   std::vector<std::string> audio_args = audio_part(audio, sr, k);
 
-  remove_old_work_file(proxy + ".fix.mp4");
+  remove_old_work_file(proxy + std::string(kWorkTag));
   // Created exclusively, then written by ffmpeg over its empty content; it
   // goes on every way out of the repair.
-  ox::TempFile tmp(proxy, work_tag());
+  ox::TempFile tmp(proxy, kWorkTag);
   tmp.file().close();
   // The proxy is opened twice: the scaled first input gives the video, the
   // unscaled second one its audio, if any.

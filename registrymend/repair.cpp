@@ -70,6 +70,9 @@ Counts repair(const Locations& given, bool skip_if_running) {
   Locations at = locations(given);
   Counts out;
   if (skip_if_running && premiere_running()) return out;
+  // What killed runs left of their temporaries goes first, whatever this run does.
+  for (const std::string& target : {at.user_info, at.user_info + kBackupSuffix})
+    ox::remove_stale_temporaries(target, kTempSuffix);
   std::optional<ox::Json> user = read_registry(at.user_info);
   if (!user) return out;
   std::optional<std::string> system_folder = system_copy(at);

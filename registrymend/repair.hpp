@@ -19,8 +19,9 @@ struct Counts {
 // then, with that valid system entry, deletes the per-user installed copies,
 // sparing one that holds the folder this system entry names.
 // `given` members left empty take their defaults. With `skip_if_running`,
-// nothing is done while an editor process runs. A registry that cannot be
-// read or rewritten gives all-zero counts.
+// nothing is done while an editor process runs; otherwise the temporaries
+// that killed runs left beside the registry and its backup go first. A
+// registry that cannot be read or rewritten gives all-zero counts.
 Counts repair(const Locations& given = {}, bool skip_if_running = true);
 
 }  // namespace registrymend

@@ -30,6 +30,7 @@ bool wellformed(std::string_view data) {
 }
 
 void write_gz(const std::string& dst, std::string_view data, const std::function<void()>& check, unsigned threads) {
+  ox::remove_stale_temporaries(dst, ".part");  // of runs that were killed
   ox::GzipBlocks how;
   how.threads = threads;
   ox::atomic_write(dst, ox::gzip_compress_parallel(data, how, check), ".part");

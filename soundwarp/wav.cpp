@@ -31,6 +31,7 @@ void write_frames(const std::string& path, const T* y, std::size_t rows, std::si
   if (rows > kMaxData / 2 / cols) throw ox::Error::value("too much audio for a WAV file");
   const auto header = wav_header(rows, cols);
   // Written whole: a failure or a kill leaves `path` as it was.
+  ox::remove_stale_temporaries(path, ".part");
   ox::TempFile temp(path);
   ox::NewFile& file = temp.file();
   file.write(std::string_view(reinterpret_cast<const char*>(header.data()), header.size()));

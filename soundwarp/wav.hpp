@@ -18,7 +18,8 @@ std::int16_t pcm16(double v);
 
 // Creates or replaces `path` whole with `rows` frames of `cols` channels
 // (interleaved): through a temporary file beside it, renamed over it once
-// complete, an existing file's permissions kept. Throws the host's OSError
+// complete, an existing file's permissions kept; the temporaries that killed
+// writes left beside it go first (common/replace.hpp). Throws the host's OSError
 // when the file cannot be written (`path` then stays as it was), ValueError
 // for a channel count or size the format cannot hold.
 void write_wav(const std::string& path, const float* y, std::size_t rows, std::size_t cols);

@@ -2,15 +2,19 @@
 // program beside this test (file_helper.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <thread>
 
 #include "common/interrupt.hpp"
+#include "common/owner.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/program.hpp"
+#include "common/replace.hpp"
 #include "common/tests/support.hpp"
 
 #ifdef _WIN32
@@ -18,6 +22,7 @@
 #else
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -76,9 +81,77 @@ TEST_F(Children, AKilledWriterLeavesOldOrNewContentAndOnlyRecognisableTemporarie
     ASSERT_EQ(text.size(), kGeneration) << "round " << round;
     ASSERT_EQ(text.find_first_not_of(text[0]), std::string::npos) << "round " << round;
   }
+  const std::string host = ox::process_mark().substr(ox::process_mark().find('@'));
   for (const std::string& name : names())
-    EXPECT_TRUE(name == "media.mov" || std::regex_match(name, std::regex(R"(media\.mov\.part-[A-Za-z0-9]{6})")))
+    EXPECT_TRUE(name == "media.mov" ||
+                std::regex_match(name, std::regex(R"(media\.mov\.part-\d+)" + host + R"(-[A-Za-z0-9]{6})")))
         << name;
+  // Their owners are gone: the next writer's clean-up takes them all.
+  ox::remove_stale_temporaries(target, ".part");
+  EXPECT_EQ(names(), std::vector<std::string>{"media.mov"});
+}
+
+TEST_F(Children, OnlyTemporariesWhoseOwnerIsGoneAreRemoved) {
+  ox::Child ended({helper(), "unknown-mode", "-"}, ox::Output::Discard, ox::Output::Discard);
+  ASSERT_EQ(ended.wait(), 2);
+  ox::Child live({helper(), "hold", "-"}, ox::Output::Discard, ox::Output::Discard);
+  const std::string own = ox::process_mark(), host = own.substr(own.find('@') + 1);
+  const std::string dead = std::to_string(ended.pid()) + "@" + host;
+  const std::string alive = std::to_string(live.pid()) + "@" + host;
+  put("clip.mov", "target");
+  put("victim", "kept");
+  struct Case {
+    std::string name;
+    enum { File, ReadOnly, Folder, Link, Fifo } kind;
+    bool removed;
+  };
+  std::vector<Case> cases = {
+      {"clip.mov.part-" + dead + "-a1B2c3", Case::File, true},
+      {"clip.mov.part-" + dead + "-r0nly0", Case::ReadOnly, true},
+      {"clip.mov.part-" + alive + "-a1B2c3", Case::File, false},
+      {"clip.mov.part-" + own + "-a1B2c3", Case::File, false},
+      {"clip.mov.part-" + std::to_string(ended.pid()) + "@other-" + host + "-a1B2c3", Case::File, false},
+      {"other.mov.part-" + dead + "-a1B2c3", Case::File, false},
+      {"my clip.mov.part-" + dead + "-a1B2c3", Case::File, false},
+      {"clip.mov.fix-" + dead + "-a1B2c3", Case::File, false},
+      {"clip.mov.part-" + dead + "-abc", Case::File, false},
+      {"clip.mov.part-" + dead + "-f0lder", Case::Folder, false},
+#ifndef _WIN32
+      {"clip.mov.part-" + dead + "-l1nk00", Case::Link, false},
+      {"clip.mov.part-" + dead + "-f1f000", Case::Fifo, false},
+#endif
+  };
+  namespace fs = std::filesystem;
+  for (const Case& c : cases) {
+    const fs::path path = root_ / ox::fs_path(c.name);
+    if (c.kind == Case::Folder) {
+      fs::create_directories(path / "inside");
+    } else if (c.kind == Case::Link) {
+      fs::create_symlink(root_ / "victim", path);
+#ifndef _WIN32
+    } else if (c.kind == Case::Fifo) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+#endif
+    } else {
+      put(c.name, "left");
+      if (c.kind == Case::ReadOnly) fs::permissions(path, fs::perms::owner_read);
+    }
+  }
+  ox::remove_stale_temporaries(at("clip.mov"), ".part");
+  std::vector<std::string> expected = {"clip.mov", "victim"};
+  for (const Case& c : cases)
+    if (!c.removed) expected.push_back(c.name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names(), expected);
+  EXPECT_EQ(ox::read_file(at("victim")), "kept");
+
+  // Every target of a folder that a test accepts.
+  for (const char* name : {"a.wav", "b.wav", "c.txt"}) put(std::string(name) + ".part-" + dead + "-a1B2c3", "left");
+  ox::remove_stale_temporaries(ox::utf8_path(root_), [](std::string_view n) { return n.ends_with(".wav"); }, ".part");
+  EXPECT_FALSE(ox::exists(at("a.wav.part-" + dead + "-a1B2c3")) || ox::exists(at("b.wav.part-" + dead + "-a1B2c3")));
+  EXPECT_TRUE(ox::exists(at("c.txt.part-" + dead + "-a1B2c3")));
+  live.kill();
+  live.wait();
 }
 
 TEST_F(Children, AChildDiesWithItsParent) {

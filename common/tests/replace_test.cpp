@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/interrupt.hpp"
+#include "common/owner.hpp"
 #include "common/paths.hpp"
 #include "common/tests/support.hpp"
 
@@ -31,9 +32,14 @@ TEST_F(Replace, TemporaryIsUniqueRecognisableAndGoneUnlessCommitted) {
   put("clip.mov", "old");
   {
     ox::TempFile a(at("clip.mov")), b(at("clip.mov"), ".fix");
-    EXPECT_TRUE(std::regex_match(ox::path_basename(a.path()), std::regex(R"(clip\.mov\.part-[A-Za-z0-9]{6})")))
-        << a.path();
-    EXPECT_TRUE(std::regex_match(ox::path_basename(b.path()), std::regex(R"(clip\.mov\.fix-[A-Za-z0-9]{6})")));
+    // "<target><tag>-<mark>-" and six letters or digits.
+    auto named = [](const std::string& path, const std::string& head) {
+      std::string name = ox::path_basename(path);
+      return name.starts_with(head + ox::process_mark() + "-") &&
+             std::regex_match(name.substr(head.size() + ox::process_mark().size() + 1), std::regex("[A-Za-z0-9]{6}"));
+    };
+    EXPECT_TRUE(named(a.path(), "clip.mov.part-")) << a.path();
+    EXPECT_TRUE(named(b.path(), "clip.mov.fix-")) << b.path();
     a.file().write("half");
     EXPECT_EQ(names().size(), 3u);
   }

@@ -202,7 +202,7 @@ TEST_F(StreamJobTest, WorkOfRunsThatAreGoneIsRemoved) {
   for (const std::string& name : {"oxdn_" + dead + "_abc", "oxdn_" + alive + "_abc", std::string("oxdn_x_abc")})
     fs::create_directories(temp_.path() + "/" + name + "/o70");
   for (const std::string& name : {"Oxtavel_clean_t_0.wav.part-" + dead + "-abcdef",
-                                  "Oxtavel_clean_t_0.wav.part-" + alive + "-abcdef", "other.wav.part-" + dead + "-a"})
+                                  "Oxtavel_clean_t_0.wav.part-" + alive + "-abcdef", "other.wav.part-" + dead + "-abcdef"})
     std::ofstream(out_dir_ + "/" + name) << "x";
   denoise::remove_abandoned_work(out_dir_);
   std::vector<std::string> left;
@@ -210,15 +210,8 @@ TEST_F(StreamJobTest, WorkOfRunsThatAreGoneIsRemoved) {
     for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"Oxtavel_clean_t_0.wav.part-" + alive + "-abcdef",
-                                            "other.wav.part-" + dead + "-a", "out", "oxdn_" + alive + "_abc",
+                                            "other.wav.part-" + dead + "-abcdef", "out", "oxdn_" + alive + "_abc",
                                             "oxdn_x_abc", "tone.wav"}));
-}
-
-TEST(WorkNames, CarryTheOwnersMark) {
-  EXPECT_EQ(denoise::work_folder_mark("oxdn_12@my_host_a1B2c3"), "12@my_host");
-  EXPECT_EQ(denoise::render_temporary_mark("Oxtavel_clean_t_0.wav.part-12@my-pc-a1B2c3"), "12@my-pc");
-  for (const char* other : {"oxdn_", "oxdn_x", "Oxtavel_clean_t_0.wav", "clip.wav.part-12@h-abc"})
-    EXPECT_EQ(denoise::work_folder_mark(other) + denoise::render_temporary_mark(other), "") << other;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ import time
 
 import pytest
 
+import caught
 import faults
 import registrymend
 from registrymend_helpers import ID, entry
@@ -62,13 +63,27 @@ def test_a_killed_repair_leaves_registry_and_backup_whole(tmp_path, repair_time,
     assert backup.read_bytes() in (b"earlier backup", old)
     if registry.read_bytes() == new:
         assert backup.read_bytes() == old
-    # A killed run's temporary stays: no later run can tell that its owner is
-    # gone. The next run leaves none of its own.
-    left = temporaries(tmp_path)
-    assert len(left) <= 1
+    assert len(temporaries(tmp_path)) <= 1
+    # The next run removes what the killed one left and leaves none of its own.
     registry.write_bytes(old)
     assert start_repair(registry).communicate()[0].strip() == str({"orphans": 1, "duplicate": 0, "folders": 0})
-    assert registry.read_bytes() == new and backup.read_bytes() == old and temporaries(tmp_path) == left
+    assert registry.read_bytes() == new and backup.read_bytes() == old and temporaries(tmp_path) == []
+
+
+def test_the_next_repair_removes_a_killed_ones_temporaries_and_keeps_a_live_ones(tmp_path):
+    registry, new = registry_in(tmp_path)
+    repair = [sys.executable, "-c", repair_code(registry)]
+    # Each is caught before its registry is replaced.
+    live, kept = caught.at_temporary(repair, tmp_path, ".oxtavel-tmp", signal.SIGSTOP)
+    try:
+        caught.at_temporary(repair, tmp_path, ".oxtavel-tmp", signal.SIGKILL)
+        assert len(temporaries(tmp_path)) == 2
+        assert start_repair(registry).communicate()[0].strip() == str({"orphans": 1, "duplicate": 0, "folders": 0})
+        assert temporaries(tmp_path) == [kept.name]
+    finally:
+        live.send_signal(signal.SIGCONT)
+    assert live.wait() == 0
+    assert registry.read_bytes() == new and temporaries(tmp_path) == []
 
 
 def test_two_repairs_at_once_both_report_what_they_wrote(tmp_path):

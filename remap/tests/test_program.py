@@ -8,6 +8,7 @@ import time
 
 import pytest
 
+import caught
 import faults
 import remap
 from sample_project import CLIP, FRAME, write_project
@@ -156,10 +157,23 @@ def test_a_run_ended_at_any_point_leaves_the_old_copy_or_the_new_and_says_which(
         assert dst.read_bytes() == b"old copy"
     if how != signal.SIGKILL:
         assert left == []
-    # A killed run's temporary stays (nothing tells a later run that its
-    # owner is gone); the next run leaves only its complete copy.
+    # The next run removes what a killed one left and leaves only its copy.
     assert run(big_request(tmp_path, big_project)).returncode == 0
-    assert dst.read_bytes() == new and temporaries(tmp_path) == left
+    assert dst.read_bytes() == new and temporaries(tmp_path) == []
+
+
+def test_the_next_run_removes_a_killed_runs_temporary_and_keeps_a_live_ones(big_project, big_run, tmp_path):
+    request = [PROGRAM, str(big_request(tmp_path, big_project))]
+    live, kept = caught.at_temporary(request, tmp_path, ".part", signal.SIGSTOP)
+    try:
+        caught.at_temporary(request, tmp_path, ".part", signal.SIGKILL)
+        assert len(temporaries(tmp_path)) == 2
+        assert run(request[1]).returncode == 0
+        assert temporaries(tmp_path) == [kept.name]
+    finally:
+        live.send_signal(signal.SIGCONT)
+    assert live.wait() == 0
+    assert (tmp_path / "copy.prproj").read_bytes() == big_run[1] and temporaries(tmp_path) == []
 
 
 def test_two_runs_at_once_each_leave_their_own_complete_copy(big_project, tmp_path):
@@ -200,7 +214,7 @@ def test_a_full_disk_leaves_the_earlier_copy(request_file, tmp_path):
         faults.fill(disk)
         out = run(request_file(dst=str(dst)))
         assert out.returncode == 1 and out.stdout == ""
-        assert re.fullmatch(r"OSError: \[Errno 28\] No space left on device: '.*/copy\.prproj\.part-\w{6}'\n",
+        assert re.fullmatch(r"OSError: \[Errno 28\] No space left on device: '.*/copy\.prproj\.part-\d+@[^/]+-\w{6}'\n",
                             out.stderr)
         assert dst.read_bytes() == b"earlier good copy"
         assert sorted(p.name for p in disk.iterdir()) == ["copy.prproj", "filler"]

@@ -1,6 +1,8 @@
 import errno
 import os
+import socket
 import struct
+import subprocess
 import wave
 
 import numpy as np
@@ -58,6 +60,16 @@ def test_replacing_keeps_the_mode_and_leaves_no_temporary(tmp_path):
     path.chmod(0o600)
     soundwarp.write_wav(path, np.zeros((3, 1), np.float32))
     assert (path.stat().st_mode & 0o777, len(path.read_bytes()), os.listdir(tmp_path)) == (0o600, 50, ["a.wav"])
+
+
+def test_a_write_removes_what_killed_writes_left(tmp_path):
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    dead, own = (tmp_path / f"a.wav.part-{pid}@{socket.gethostname()}-aB3dE9" for pid in (ended.pid, os.getpid()))
+    for left in (dead, own):
+        left.write_bytes(b"left")
+    soundwarp.write_wav(tmp_path / "a.wav", np.zeros((3, 1), np.float32))
+    assert sorted(os.listdir(tmp_path)) == ["a.wav", own.name]  # this process's own may still be written
 
 
 @pytest.fixture
