@@ -1,21 +1,20 @@
 #include "effectswitch/ocr.hpp"
 
-#include <filesystem>
-#include <random>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "common/files.hpp"
+#include "common/folders.hpp"
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/pytext.hpp"
+#include "common/tempdir.hpp"
 #include "platform/system.hpp"
 
 namespace effectswitch {
 
-namespace fs = std::filesystem;
 namespace pf = ox::platform;
 
 const std::string_view OCR_PS = R"(
@@ -41,34 +40,14 @@ namespace {
 // with its files when the call ends.
 class WorkFolder {
  public:
-  WorkFolder() {
-    fs::path base = fs::temp_directory_path();
-    std::random_device seed;
-    std::mt19937_64 pick(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      fs::path p = base / ("ox_ocr_" + std::to_string(pick()));
-      if (fs::create_directory(p)) {
-        path_ = p;
-        return;
-      }
-    }
-    throw std::runtime_error("no temporary folder");
-  }
-  ~WorkFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
+  WorkFolder() : path_(ox::make_temp_folder("ox_ocr_")) {}
+  ~WorkFolder() { ox::remove_tree(path_); }
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
-  // UTF-8, as the file and process calls take paths (string() would give the
-  // ANSI code page on Windows).
-  std::string file(const char* name) const {
-    std::u8string utf8 = (path_ / name).u8string();
-    return {utf8.begin(), utf8.end()};
-  }
+  std::string file(const char* name) const { return ox::path_join(path_, name); }
 
  private:
-  fs::path path_;
+  std::string path_;
 };
 
 // Windows PowerShell writes redirected output in the console's OEM code page.
