@@ -1,6 +1,5 @@
 #include "rateheal/framerate.hpp"
 
-#include <filesystem>
 #include <vector>
 
 #include "common/files.hpp"
@@ -32,11 +31,7 @@ double rate(std::string_view s) {
 }
 
 double vfps(const std::string& ffprobe, const std::string& p) {
-  // ffprobe would wait for ever on a FIFO: what is there and no regular file
-  // gets the reader's refusal; a missing file is ffprobe's to report.
-  std::error_code ec;
-  auto status = std::filesystem::status(ox::fs_path(p), ec);
-  if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) ox::InputFile{p};
+  ox::refuse_special_file(p);  // ffprobe would wait on a FIFO
   return rate(run({ffprobe, "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate", "-of",
                    "csv=p=0", "-i", ox::media_arg(p)}));
 }

@@ -31,13 +31,6 @@ std::string folder_of(const std::string& name) {
   return ox::bind::to_path(path.attr("dirname")(path.attr("abspath")(file)));
 }
 
-// A real number as "%f" formatting takes it: float(), but no text.
-double real(py::handle v) {
-  const double d = PyFloat_AsDouble(v.ptr());
-  if (d == -1.0 && PyErr_Occurred()) throw py::error_already_set();
-  return d;
-}
-
 std::vector<std::int64_t> stream_list(py::handle st) {
   std::vector<std::int64_t> counts;
   for (py::handle c : st) counts.push_back(ox::bind::to_int(c));
@@ -82,7 +75,7 @@ std::vector<std::int64_t> streams(py::handle path, const std::string& here) {
 Floats decode(py::handle path, py::handle start, py::handle end, py::handle st,
               const std::string& here) {
   const std::string p = ox::bind::to_path(path);
-  const double from = real(start), to = real(end);
+  const double from = ox::bind::to_real(start), to = ox::bind::to_real(end);
   const std::vector<std::int64_t> counts = stream_list(st);
   return to_array(ox::bind::interruptible([&] { return soundwarp::decode(p, from, to, counts, here); }));
 }
@@ -125,8 +118,8 @@ py::dict render(py::handle media, py::handle in_s, py::handle out_s, py::handle 
                 py::handle dst, py::handle use, const std::string& here) {
   soundwarp::RenderRequest request;
   request.media = ox::bind::to_path(media);
-  request.in_s = real(in_s);
-  request.out_s = real(out_s);
+  request.in_s = ox::bind::to_real(in_s);
+  request.out_s = ox::bind::to_real(out_s);
   request.dst = ox::bind::to_path(dst);
   request.use = ox::bind::to_int(use);
   request.curve = [pts]() {

@@ -9,7 +9,6 @@
 #include "common/error.hpp"
 #include "common/tests/support.hpp"
 #include "rateheal/runner.hpp"
-#include "rateheal/tests/folder.hpp"
 #include "rateheal/tools.hpp"
 
 namespace rateheal {
@@ -56,50 +55,53 @@ TEST(Run, ProgramThatCannotBeStarted) {
   EXPECT_EQ(e.filename(), "/nonexistent/ffprobe");
 }
 
-class Tool : public ::testing::Test {
+class Tool : public ox::testing::Scratch {
  protected:
   void SetUp() override {
+    Scratch::SetUp();
     const char* path = std::getenv("PATH");
     saved_path_ = path ? path : "";
-    fs::create_directories(dir_ / "ffmpeg/bin");
-    fs::create_directories(dir_ / "python");
-    fs::create_directories(dir_ / "onpath");
-    setenv("PATH", (dir_ / "onpath").c_str(), 1);
+    fs::create_directories(at("ffmpeg/bin"));
+    fs::create_directories(at("python"));
+    fs::create_directories(at("onpath"));
+    setenv("PATH", at("onpath").c_str(), 1);
   }
-  void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
-
-  void program(const std::string& path, mode_t mode = 0755) {
-    write(path, "#!/bin/sh\n");
-    chmod(path.c_str(), mode);
+  void TearDown() override {
+    setenv("PATH", saved_path_.c_str(), 1);
+    Scratch::TearDown();
   }
-  std::string module() { return dir_ / "python/rateheal.so"; }
 
-  Folder dir_;
+  void program(const std::string& name, mode_t mode = 0755) {
+    put(name, "#!/bin/sh\n");
+    chmod(at(name).c_str(), mode);
+  }
+  std::string module() { return at("python/rateheal.so"); }
+
   std::string saved_path_;
 };
 
 TEST_F(Tool, CandidatesInOrderThenTheSearchPathThenTheBareName) {
-  program(dir_ / "ffmpeg/ffmpeg.exe");
-  program(dir_ / "ffmpeg/bin/ffmpeg.exe");
-  program(dir_ / "onpath/ffmpeg");
-  EXPECT_EQ(tool("ffmpeg", module()), dir_ / "ffmpeg/ffmpeg.exe");
-  fs::remove(dir_ / "ffmpeg/ffmpeg.exe");
-  EXPECT_EQ(tool("ffmpeg", module()), dir_ / "ffmpeg/bin/ffmpeg.exe");
-  fs::remove(dir_ / "ffmpeg/bin/ffmpeg.exe");
-  EXPECT_EQ(tool("ffmpeg", module()), dir_ / "onpath/ffmpeg");
-  fs::remove(dir_ / "onpath/ffmpeg");
+  program("ffmpeg/ffmpeg.exe");
+  program("ffmpeg/bin/ffmpeg.exe");
+  program("onpath/ffmpeg");
+  EXPECT_EQ(tool("ffmpeg", module()), at("ffmpeg/ffmpeg.exe"));
+  fs::remove(at("ffmpeg/ffmpeg.exe"));
+  EXPECT_EQ(tool("ffmpeg", module()), at("ffmpeg/bin/ffmpeg.exe"));
+  fs::remove(at("ffmpeg/bin/ffmpeg.exe"));
+  EXPECT_EQ(tool("ffmpeg", module()), at("onpath/ffmpeg"));
+  fs::remove(at("onpath/ffmpeg"));
   EXPECT_EQ(tool("ffmpeg", module()), "ffmpeg");
 }
 
 TEST_F(Tool, FfprobeIsLookedUpInTheFfmpegFolders) {
-  program(dir_ / "ffmpeg/ffmpeg.exe");
-  program(dir_ / "ffmpeg/bin/ffprobe.exe");
-  EXPECT_EQ(tool("ffprobe", module()), dir_ / "ffmpeg/bin/ffprobe.exe");
+  program("ffmpeg/ffmpeg.exe");
+  program("ffmpeg/bin/ffprobe.exe");
+  EXPECT_EQ(tool("ffprobe", module()), at("ffmpeg/bin/ffprobe.exe"));
 }
 
 TEST_F(Tool, AnyEntryCountsAsACandidate) {
-  fs::create_directory(dir_ / "ffmpeg/ffmpeg.exe");
-  EXPECT_EQ(tool("ffmpeg", module()), dir_ / "ffmpeg/ffmpeg.exe");
+  fs::create_directory(at("ffmpeg/ffmpeg.exe"));
+  EXPECT_EQ(tool("ffmpeg", module()), at("ffmpeg/ffmpeg.exe"));
 }
 
 }  // namespace

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/tests/support.hpp"
-#include "rateheal/tests/folder.hpp"
 #include "rateheal/command.hpp"
 #include "rateheal/framerate.hpp"
 #include "rateheal/progress.hpp"
@@ -55,66 +53,64 @@ struct Pauses {
   }
 };
 
-TEST(Put, CopiesAtOnceWhenTheTargetCanBeWritten) {
-  Folder dir;
-  write(dir / "src", "new");
-  write(dir / "dst", "old content");
+class Put : public ox::testing::Scratch {};
+
+TEST_F(Put, CopiesAtOnceWhenTheTargetCanBeWritten) {
+  put("src", "new");
+  put("dst", "old content");
   Pauses pauses;
-  put(dir / "src", dir / "dst", pauses.hook());
-  EXPECT_EQ(ox::read_file(dir / "dst"), "new");
+  rateheal::put(at("src"), at("dst"), pauses.hook());
+  EXPECT_EQ(ox::read_file(at("dst")), "new");
   EXPECT_TRUE(pauses.taken.empty());
 }
 
-TEST(Put, MissingSourceMovesTheTargetBackAndRaisesTheCopysError) {
-  Folder dir;
-  write(dir / "dst", "keep");
+TEST_F(Put, MissingSourceMovesTheTargetBackAndRaisesTheCopysError) {
+  put("dst", "keep");
   Pauses pauses;
-  ox::Error e = error_of([&] { put(dir / "missing", dir / "dst", pauses.hook()); });
+  ox::Error e = error_of([&] { rateheal::put(at("missing"), at("dst"), pauses.hook()); });
   EXPECT_EQ(e.err_no(), ENOENT);
-  EXPECT_EQ(e.filename(), dir / "missing");
+  EXPECT_EQ(e.filename(), at("missing"));
   EXPECT_EQ(pauses.taken, std::vector<double>(20, 0.5));
-  EXPECT_EQ(ox::read_file(dir / "dst"), "keep");
-  EXPECT_FALSE(ox::exists(dir / "dst.old"));
+  EXPECT_EQ(ox::read_file(at("dst")), "keep");
+  EXPECT_FALSE(ox::exists(at("dst.old")));
 }
 
-TEST(Put, FailedRenameAsideIsRaisedWithNothingChanged) {
-  Folder dir;
-  write(dir / "src", "new");
+TEST_F(Put, FailedRenameAsideIsRaisedWithNothingChanged) {
+  put("src", "new");
   Pauses pauses;
-  ox::Error e = error_of([&] { put(dir / "src", dir / "no-folder/dst", pauses.hook()); });
+  ox::Error e = error_of([&] { rateheal::put(at("src"), at("no-folder/dst"), pauses.hook()); });
   EXPECT_EQ(e.err_no(), ENOENT);
   EXPECT_EQ(pauses.taken.size(), 20u);
-  EXPECT_EQ(ox::read_file(dir / "src"), "new");
+  EXPECT_EQ(ox::read_file(at("src")), "new");
 }
 
-TEST(Put, OntoItselfLosesNothing) {
-  Folder dir;
-  write(dir / "a", "content");
+TEST_F(Put, OntoItselfLosesNothing) {
+  put("a", "content");
   Pauses pauses;
-  ox::Error e = error_of([&] { put(dir / "a", dir / "a", pauses.hook()); });
+  ox::Error e = error_of([&] { rateheal::put(at("a"), at("a"), pauses.hook()); });
   EXPECT_EQ(e.kind(), ox::ErrorKind::OSError);
-  EXPECT_EQ(ox::read_file(dir / "a"), "content");
-  EXPECT_FALSE(ox::exists(dir / "a.old"));
+  EXPECT_EQ(ox::read_file(at("a")), "content");
+  EXPECT_FALSE(ox::exists(at("a.old")));
 }
 
-TEST(Put, AnInterruptedPauseEndsItUnchanged) {
-  Folder dir;
-  write(dir / "dst", "keep");
+TEST_F(Put, AnInterruptedPauseEndsItUnchanged) {
+  put("dst", "keep");
   struct Interrupted {};
-  EXPECT_THROW(put(dir / "missing", dir / "dst", [](double) { throw Interrupted{}; }), Interrupted);
-  EXPECT_EQ(ox::read_file(dir / "dst"), "keep");
+  EXPECT_THROW(rateheal::put(at("missing"), at("dst"), [](double) { throw Interrupted{}; }), Interrupted);
+  EXPECT_EQ(ox::read_file(at("dst")), "keep");
 }
 
-TEST(CopyFile, ASourceThatIsNoRegularFileLeavesTheTargetAlone) {
-  Folder dir;
-  fs::create_directory(dir / "sub");
-  write(dir / "dst", "keep");
-  EXPECT_EQ(error_of([&] { copy_file(dir / "sub", dir / "dst"); }).err_no(), EISDIR);
-  EXPECT_EQ(ox::read_file(dir / "dst"), "keep");
-  EXPECT_EQ(names(dir), (std::vector<std::string>{"dst", "sub"}));
+class CopyFile : public ox::testing::Scratch {};
+
+TEST_F(CopyFile, ASourceThatIsNoRegularFileLeavesTheTargetAlone) {
+  fs::create_directory(at("sub"));
+  put("dst", "keep");
+  EXPECT_EQ(error_of([&] { copy_file(at("sub"), at("dst")); }).err_no(), EISDIR);
+  EXPECT_EQ(ox::read_file(at("dst")), "keep");
+  EXPECT_EQ(names(), (std::vector<std::string>{"dst", "sub"}));
 }
 
-class Command : public ::testing::Test {
+class Command : public ox::testing::Scratch {
  protected:
   struct Result {
     int status;
@@ -122,12 +118,11 @@ class Command : public ::testing::Test {
   };
   Result run_command(std::vector<std::string> args) {
     Result r{};
-    Host host{dir_ / "bin/rateheal", [&](const std::string& l) { r.err += l + "\n"; }, [](double) {}};
+    Host host{at("bin/rateheal"), [&](const std::string& l) { r.err += l + "\n"; }, [](double) {}};
     args.insert(args.begin(), "rateheal");
     r.status = command(args, host, [&](const std::string& l) { r.out += l + "\n"; });
     return r;
   }
-  Folder dir_;
 };
 
 TEST_F(Command, BadCommandLinesEndWithTheBareMessage) {
@@ -152,15 +147,15 @@ TEST_F(Command, BadCommandLinesEndWithTheBareMessage) {
 }
 
 TEST_F(Command, RestorePutsTheBackupBackAndDeletesIt) {
-  write(dir_ / "clip.mov", "damaged");
-  fs::create_directory(dir_ / "_backup");
-  write(dir_ / "_backup/clip.mov", "original");
-  Result r = run_command({"anything", dir_ / "clip.mov", dir_ / "_backup/clip.mov"});
+  put("clip.mov", "damaged");
+  fs::create_directory(at("_backup"));
+  put("_backup/clip.mov", "original");
+  Result r = run_command({"anything", at("clip.mov"), at("_backup/clip.mov")});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "{\"restored\": 1}\n");
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(ox::read_file(dir_ / "clip.mov"), "original");
-  EXPECT_FALSE(ox::exists(dir_ / "_backup/clip.mov"));
+  EXPECT_EQ(ox::read_file(at("clip.mov")), "original");
+  EXPECT_FALSE(ox::exists(at("_backup/clip.mov")));
 }
 
 }  // namespace
