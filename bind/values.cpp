@@ -24,12 +24,12 @@ double to_real(py::handle v) {
   return d;
 }
 
-namespace {
-
 py::object checked(PyObject* made) {
   if (!made) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(made);
 }
+
+namespace {
 
 std::int64_t as_int64(const py::object& integer) {
   long long r = PyLong_AsLongLong(integer.ptr());
@@ -85,17 +85,13 @@ py::object to_py(const ox::Json& value) {
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
           return py::int_(x);
         } else if constexpr (std::is_same_v<T, ox::BigInt>) {
-          PyObject* i = PyLong_FromString(x.digits.c_str(), nullptr, 10);
-          if (!i) throw py::error_already_set();
-          return py::reinterpret_steal<py::object>(i);
+          return checked(PyLong_FromString(x.digits.c_str(), nullptr, 10));
         } else if constexpr (std::is_same_v<T, double>) {
           return py::float_(x);
         } else if constexpr (std::is_same_v<T, ox::KeptFloat>) {
           return py::float_(x.value);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          PyObject* s = PyUnicode_DecodeUTF8(x.data(), static_cast<Py_ssize_t>(x.size()), "surrogatepass");
-          if (!s) throw py::error_already_set();
-          return py::reinterpret_steal<py::object>(s);
+          return checked(PyUnicode_DecodeUTF8(x.data(), static_cast<Py_ssize_t>(x.size()), "surrogatepass"));
         } else if constexpr (std::is_same_v<T, ox::JsonArray>) {
           py::list out;
           for (const auto& item : x) out.append(to_py(item));

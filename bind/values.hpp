@@ -36,6 +36,10 @@ std::string to_path(py::handle v);
 // The name of v's type, as the host's messages give it.
 std::string type_name(py::handle v);
 
+// The new reference `made` of a C API call as an object; the call's pending
+// error when it is null.
+py::object checked(PyObject* made);
+
 // JSON values to host objects (dict keeps member order) and back.
 py::object to_py(const ox::Json& value);
 ox::Json from_py(py::handle v);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "effectswitch/scores.hpp"
 
@@ -50,28 +52,34 @@ std::pair<float, cv::Point> best_near(const cv::Mat& map, int y, int x) {
   return {static_cast<float>(best), at + near.tl()};
 }
 
+// A template of one state, with its strokes.
+struct StateTemplate {
+  std::size_t index;
+  Strokes strokes;
+};
+
+std::optional<StateTemplate> template_of(const Glyphs& glyphs, std::string_view state) {
+  for (std::size_t i = 0; i < glyphs.templates.size(); ++i)
+    if (glyphs.templates[i].first == state) return StateTemplate{i, strokes_of(glyphs.templates[i].second)};
+  return std::nullopt;
+}
+
 // Decides an "on" or "dim" hit whose best "on" and "dim" scores nearby lie
 // within tie_margin: the state whose template's stroke brightness is nearest
 // to that of the band under its strokes, at its best position.
-void settle_on_or_dim(Hit& h, const Glyphs& glyphs, const cv::Mat& band, const std::vector<cv::Mat>& maps) {
+void settle_on_or_dim(Hit& h, const Glyphs& glyphs, const cv::Mat& band, const std::vector<cv::Mat>& maps,
+                      const StateTemplate& on, const StateTemplate& dim) {
   if (*h.state != "on" && *h.state != "dim") return;
-  std::size_t on = glyphs.templates.size(), dim = on;
-  for (std::size_t i = 0; i < glyphs.templates.size(); ++i) {
-    if (glyphs.templates[i].first == "on") on = i;
-    if (glyphs.templates[i].first == "dim") dim = i;
-  }
-  if (on == glyphs.templates.size() || dim == glyphs.templates.size()) return;
-  auto [on_score, on_at] = best_near(maps[on], h.y, h.x);
-  auto [dim_score, dim_at] = best_near(maps[dim], h.y, h.x);
+  auto [on_score, on_at] = best_near(maps[on.index], h.y, h.x);
+  auto [dim_score, dim_at] = best_near(maps[dim.index], h.y, h.x);
   if (std::abs(on_score - dim_score) > tie_margin) return;
-  auto distance = [&](std::size_t i, cv::Point at) {
-    const cv::Mat& tpl = glyphs.templates[i].second;
-    Strokes s = strokes_of(tpl);
-    return std::abs(cv::mean(band(cv::Rect(at, tpl.size())), s.mask)[0] - s.brightness);
+  auto distance = [&](const StateTemplate& t, cv::Point at) {
+    const cv::Mat& tpl = glyphs.templates[t.index].second;
+    return std::abs(cv::mean(band(cv::Rect(at, tpl.size())), t.strokes.mask)[0] - t.strokes.brightness);
   };
   double to_on = distance(on, on_at), to_dim = distance(dim, dim_at);
   if (to_on == to_dim) return;
-  std::size_t pick = to_on < to_dim ? on : dim;
+  std::size_t pick = to_on < to_dim ? on.index : dim.index;
   cv::Point at = to_on < to_dim ? on_at : dim_at;
   h = {at.y, at.x, &glyphs.templates[pick].first, h.score};
 }
@@ -101,7 +109,9 @@ std::vector<Row> find_rows(const Glyphs& glyphs, const cv::Mat& gray, double th)
         }))
       kept.push_back(h);
   if (kept.empty()) return {};
-  for (Hit& h : kept) settle_on_or_dim(h, glyphs, band, maps);
+  std::optional<StateTemplate> on = template_of(glyphs, "on"), dim = template_of(glyphs, "dim");
+  if (on && dim)
+    for (Hit& h : kept) settle_on_or_dim(h, glyphs, band, maps, *on, *dim);
 
   // Columns keyed round(x / 4), halves to even; groups in order of first
   // appearance, best score first.

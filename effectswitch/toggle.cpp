@@ -1,6 +1,6 @@
 #include "effectswitch/toggle.hpp"
 
-#include "common/error.hpp"
+#include "common/hostops.hpp"
 #include "effectswitch/aim.hpp"
 #include "effectswitch/capture.hpp"
 #include "effectswitch/rows.hpp"
@@ -15,13 +15,6 @@ namespace {
 
 std::vector<Row> user_rows_seen(const Glyphs& glyphs, Hwnd h, std::optional<long long> base) {
   return added(find_rows(glyphs, grab(h).gray), base);
-}
-
-// rows[j] as a sequence index: negative from the end.
-const Row& at(const std::vector<Row>& rows, long long j) {
-  auto n = static_cast<long long>(rows.size());
-  if (j < -n || j >= n) throw ox::Error::index("list index out of range");
-  return rows[static_cast<std::size_t>(j < 0 ? j + n : j)];
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ ox::Json toggle(const Glyphs& shipped, const Editor& editor, long long j, std::o
   auto n = static_cast<long long>(rows.size());
   if (j >= n)
     return JsonObject{{"ok", Json(false)}, {"why", Json("not visible")}, {"rows", Json(static_cast<std::int64_t>(n))}};
-  const Row row = at(rows, j);
+  const Row row = rows[ox::list_index(j, rows.size())];
   bool off = hide.value_or(row.state != "off");
   if ((row.state == "off") == off)
     return JsonObject{{"ok", Json(true)}, {"changed", Json(false)}, {"state", Json(row.state)}};
@@ -66,7 +59,7 @@ ox::Json toggle(const Glyphs& shipped, const Editor& editor, long long j, std::o
   // A row counted from the end may be gone too: "?" rather than an error
   // once the click is done.
   auto n2 = static_cast<long long>(rows2.size());
-  std::string st2 = j < n2 && j >= -n2 ? at(rows2, j).state : "?";
+  std::string st2 = j < n2 && j >= -n2 ? rows2[ox::list_index(j, rows2.size())].state : "?";
   return JsonObject{{"ok", Json((st2 == "off") == off)}, {"changed", Json(true)}, {"state", Json(st2)}};
 }
 

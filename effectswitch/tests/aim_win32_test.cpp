@@ -13,6 +13,7 @@
 #include "common/process.hpp"
 #include "common/wintext.hpp"
 #include "effectswitch/aim.hpp"
+#include "platform/tests/test_window.hpp"
 
 namespace {
 
@@ -20,14 +21,8 @@ const wchar_t kEditorClass[] = L"OxAimEditor";
 const wchar_t kCoverClass[] = L"OxAimCover";
 
 HWND show(const wchar_t* cls, DWORD exstyle, int x, int y, int w, int h) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = cls;
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(exstyle, cls, L"", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+  HWND window = ox::test::open_window(cls, exstyle, WS_POPUP | WS_VISIBLE, x, y, w, h, DefWindowProcW,
+                                     reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
   UpdateWindow(window);
   return window;
 }

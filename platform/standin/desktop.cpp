@@ -205,7 +205,7 @@ void Desktop::close(Hwnd h) {
   windows.erase(std::remove_if(windows.begin(), windows.end(), [h](const Window& w) { return w.hwnd == h; }),
                 windows.end());
   if (foreground == h) foreground = 0;
-  note("(closed)", {Json(static_cast<std::int64_t>(h))}, nullptr);
+  note("(closed)", {num(h)}, nullptr);
 }
 
 void Desktop::schedule(Event e) {
@@ -214,9 +214,9 @@ void Desktop::schedule(Event e) {
       close(e.close);
     } else if (e.foreground) {
       foreground = e.foreground;
-      note("(foreground)", {Json(static_cast<std::int64_t>(e.foreground))}, nullptr);
+      note("(foreground)", {num(e.foreground)}, nullptr);
     } else {
-      note("(opened)", {}, Json(static_cast<std::int64_t>(open(e.window, e.pid, e.thread))));
+      note("(opened)", {}, num(open(e.window, e.pid, e.thread)));
     }
     return;
   }
@@ -266,7 +266,7 @@ void Desktop::click() {
       if (cursor.x >= it->area.left && cursor.x < it->area.right && cursor.y >= it->area.top &&
           cursor.y < it->area.bottom) {
         w.pixels = it->pixels;
-        note("(redrawn)", {Json(static_cast<std::int64_t>(w.hwnd))}, Json(w.pixels));
+        note("(redrawn)", {num(w.hwnd)}, Json(w.pixels));
         w.clicks.erase(it);
         break;
       }

@@ -8,12 +8,7 @@
 namespace ox::platform {
 
 using standin::Locked;
-
-namespace {
-
-Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
-
-}  // namespace
+using standin::num;
 
 Handle OpenProcess(std::uint32_t access, bool inherit, std::uint32_t process_id) {
   Locked d;

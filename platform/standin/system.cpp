@@ -19,7 +19,7 @@ std::string GetSystemDirectoryW() {
 
 std::uint32_t GetOEMCP() {
   standin::Locked d;
-  d->note("GetOEMCP", {}, Json(static_cast<std::int64_t>(d->oem_code_page)));
+  d->note("GetOEMCP", {}, standin::num(d->oem_code_page));
   return d->oem_code_page;
 }
 

@@ -10,11 +10,10 @@
 namespace ox::platform {
 
 using standin::Locked;
+using standin::num;
+using standin::snum;
 
 namespace {
-
-Json num(std::uint64_t v) { return Json(static_cast<std::int64_t>(v)); }
-Json snum(std::int64_t v) { return Json(v); }
 
 // The item at `position`, or the first item with command id `id` found
 // depth-first.
@@ -201,10 +200,6 @@ bool SetWindowPos(Hwnd window, Hwnd insert_after, int x, int y, int width, int h
           {num(window), num(insert_after), snum(x), snum(y), snum(width), snum(height), num(flags)}, Json(exists));
   return exists;
 }
-
-}  // namespace ox::platform
-
-namespace ox::platform {
 
 bool IsChild(Hwnd parent, Hwnd window) {
   Locked d;

@@ -8,6 +8,7 @@
 
 #include "platform/gdi32.hpp"
 #include "platform/shcore.hpp"
+#include "platform/tests/test_window.hpp"
 #include "platform/user32.hpp"
 
 namespace pf = ox::platform;
@@ -40,13 +41,7 @@ LRESULT CALLBACK window_proc(HWND h, UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 TEST(Capture, PrintWindowFillsTheMemoryBitmap) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = window_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"OxCaptureTest";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(0, wc.lpszClassName, L"capture", WS_POPUP, 10, 20, 64, 48, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+  HWND window = ox::test::open_window(L"OxCaptureTest", 0, WS_POPUP, 10, 20, 64, 48, window_proc);
   ASSERT_NE(window, nullptr);
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);

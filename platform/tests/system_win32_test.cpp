@@ -9,19 +9,14 @@
 #include "common/pytext.hpp"
 #include "platform/screen.hpp"
 #include "platform/system.hpp"
+#include "platform/tests/test_window.hpp"
 
 namespace pf = ox::platform;
 
 namespace {
 
 TEST(Screen, TheWindowAtAPointAndItsDpi) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"OxScreenTest";
-  RegisterClassW(&wc);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 40, 30, 80, 60, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+  HWND window = ox::test::open_window(L"OxScreenTest", WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 40, 30, 80, 60);
   ASSERT_NE(window, nullptr);
   auto h = reinterpret_cast<pf::Hwnd>(window);
   EXPECT_EQ(pf::WindowFromPoint({60, 50}), h);
