@@ -92,8 +92,6 @@ void NewFile::write_from(const std::string& source) {
 #ifdef _WIN32
 namespace {
 
-Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetLastError()), path); }
-
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
