@@ -444,9 +444,7 @@ void remove_stale_temporaries(const std::string& folder, const std::function<boo
 }
 
 void atomic_write(const std::string& path, std::string_view data, std::string_view tmp_suffix) {
-  ReplaceOptions options;
-  options.tag = tmp_suffix;
-  replace_whole(path, data, options);
+  replace_whole(path, data, {.keep_mode = false, .tag = tmp_suffix});
   // Earlier runs wrote through the fixed name path + tmp_suffix; a file that
   // a killed one left there goes too (a folder or link there is not ours).
   remove_if_plain(path + std::string(tmp_suffix));
