@@ -29,10 +29,6 @@ bool is_directory(const std::string& path) {
   return std::filesystem::is_directory(fs_path(path), ec);
 }
 
-#ifdef _WIN32
-Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetLastError()), path); }
-#endif
-
 }  // namespace
 
 std::filesystem::path fs_path(std::string_view utf8) {

@@ -22,7 +22,7 @@ namespace {
 #ifdef _WIN32
 long own_pid() { return static_cast<long>(GetCurrentProcessId()); }
 
-std::string host_name() {
+std::string ask_host_name() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
   return GetComputerNameW(name, &n) ? wide_to_utf8(std::wstring_view(name, n)) : std::string();
@@ -39,13 +39,19 @@ bool pid_gone(long pid) {
 #else
 long own_pid() { return static_cast<long>(::getpid()); }
 
-std::string host_name() {
+std::string ask_host_name() {
   char name[256] = {};
   return ::gethostname(name, sizeof name - 1) == 0 ? std::string(name) : std::string();
 }
 
 bool pid_gone(long pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 #endif
+
+// Asked once: a sweep of a folder tests the mark of every entry.
+const std::string& host_name() {
+  static const std::string name = ask_host_name();
+  return name;
+}
 
 }  // namespace
 
@@ -57,7 +63,7 @@ bool process_gone(std::string_view mark) {
   long pid = 0;
   auto [end, ec] = std::from_chars(mark.data(), mark.data() + at, pid);
   if (ec != std::errc() || end != mark.data() + at || pid <= 0) return false;
-  std::string host = host_name();
+  const std::string& host = host_name();
   if (host.empty() || mark.substr(at + 1) != host || pid == own_pid()) return false;
   return pid_gone(pid);
 }

@@ -193,7 +193,7 @@ std::string abspath(std::string_view p) {
   DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   std::wstring full(n, L'\0');
   if (n) n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-  if (n == 0 || n >= full.size()) throw Error::os(errno_of_win32(GetLastError()), std::string(p));
+  if (n == 0 || n >= full.size()) throw last_error(std::string(p));
   full.resize(n);
   return wide_to_utf8(full);
 }

@@ -53,23 +53,24 @@ namespace {
 
 constexpr int kSliceMs = 100;
 
-// An interrupted run ends its child before it reports the interruption.
-void end_if_interrupted(Child::State& s) {
-  if (!interrupted()) return;
+// Kills the child and waits until it has ended.
+void end_child(Child::State& s) {
   kill_child(s);
   while (!await_end(s, kSliceMs)) {
   }
+}
+
+// An interrupted run ends its child before it reports the interruption.
+void end_if_interrupted(Child::State& s) {
+  if (!interrupted()) return;
+  end_child(s);
   throw Error::interrupted();
 }
 
 }  // namespace
 
 Child::~Child() {
-  if (!state_->status) {
-    kill_child(*state_);
-    while (!await_end(*state_, kSliceMs)) {
-    }
-  }
+  if (!state_->status) end_child(*state_);
 }
 
 std::optional<int> Child::poll() {

@@ -19,6 +19,7 @@
 #include "common/paths.hpp"
 #include "common/process.hpp"
 #include "common/process_state.hpp"
+#include "common/pytext.hpp"
 
 extern char** environ;
 
@@ -70,14 +71,8 @@ std::vector<std::string> candidates(const std::string& program) {
   std::string path = env_get("PATH", &set);
   if (!set) path = "/bin:/usr/bin";
   std::vector<std::string> out;
-  std::size_t i = 0;
-  for (;;) {
-    std::size_t j = path.find(':', i);
-    std::string dir = path.substr(i, j == std::string::npos ? std::string::npos : j - i);
-    out.push_back(dir.empty() ? program : dir + "/" + program);
-    if (j == std::string::npos) return out;
-    i = j + 1;
-  }
+  for (const std::string& dir : split_on(path, ':')) out.push_back(dir.empty() ? program : dir + "/" + program);
+  return out;
 }
 
 void put_on(int fd, int target) {

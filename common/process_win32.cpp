@@ -54,7 +54,7 @@ struct Handles {
       child_side[which] = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                                       OPEN_EXISTING, 0, nullptr);
     } else {
-      if (!CreatePipe(&our_side[which], &child_side[which], &sa, 0)) throw Error::os(errno_of_win32(GetLastError()));
+      if (!CreatePipe(&our_side[which], &child_side[which], &sa, 0)) throw last_error();
       SetHandleInformation(our_side[which], HANDLE_FLAG_INHERIT, 0);
     }
   }

@@ -162,6 +162,18 @@ std::string str_repr(std::string_view s) {
   return out;
 }
 
+std::vector<std::string> split_on(std::string_view s, char sep) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || s[i] == sep) {
+      parts.emplace_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
 std::vector<std::string> split_ws(std::string_view s) {
   std::vector<std::string> parts;
   std::size_t i = 0;

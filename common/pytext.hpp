@@ -24,6 +24,9 @@ std::string utf8_replace(std::string_view s);
 // (all that tool output holds).
 std::vector<std::string> split_ws(std::string_view s);
 
+// str.split(sep) for a one-character `sep`: empty pieces kept.
+std::vector<std::string> split_on(std::string_view s, char sep);
+
 // str.strip() with no arguments: the host's white space, Unicode's included.
 std::string_view strip_ws(std::string_view s);
 

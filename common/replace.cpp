@@ -92,13 +92,20 @@ void NewFile::write_from(const std::string& source) {
 #ifdef _WIN32
 namespace {
 
-Error last_error(const std::string& path) { return Error::os(errno_of_win32(GetLastError()), path); }
-
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // FILE_ATTRIBUTE_NORMAL is valid only alone.
 DWORD only_or_normal(DWORD attributes) { return attributes ? attributes : FILE_ATTRIBUTE_NORMAL; }
+
+void write_all(HANDLE h, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(h, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30)), &written, nullptr))
+      throw last_error(path);
+    data.remove_prefix(written);
+  }
+}
 
 }  // namespace
 
@@ -113,15 +120,7 @@ NewFile::~NewFile() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
 }
 
-void NewFile::write(std::string_view data) {
-  while (!data.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(handle_, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30)), &written,
-                   nullptr))
-      throw last_error(path_);
-    data.remove_prefix(written);
-  }
-}
+void NewFile::write(std::string_view data) { write_all(handle_, data, path_); }
 
 void NewFile::sync() {
   if (!FlushFileBuffers(handle_)) throw last_error(path_);
@@ -243,18 +242,26 @@ void overwrite_from(const std::string& target, const std::string& source) {
   std::vector<char> buf(1 << 20);
   while (std::size_t n = in.read(buf.data(), buf.size())) {
     throw_if_interrupted();
-    for (std::size_t done = 0; done < n;) {
-      DWORD written = 0;
-      if (!WriteFile(out.h, buf.data() + done, static_cast<DWORD>(n - done), &written, nullptr))
-        throw last_error(target);
-      done += written;
-    }
+    write_all(out.h, std::string_view(buf.data(), n), target);
   }
   if (!FlushFileBuffers(out.h)) throw last_error(target);
   HANDLE h = std::exchange(out.h, INVALID_HANDLE_VALUE);
   if (!CloseHandle(h)) throw last_error(target);
 }
 #else
+namespace {
+
+void write_all(int fd, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error::os(errno, path);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
 NewFile::NewFile(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) throw Error::os(errno, path);
@@ -264,14 +271,7 @@ NewFile::~NewFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void NewFile::write(std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error::os(errno, path_);
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+void NewFile::write(std::string_view data) { write_all(fd_, data, path_); }
 
 void NewFile::sync() {
   if (::fsync(fd_) != 0) throw Error::os(errno, path_);
@@ -342,12 +342,7 @@ void overwrite_from(const std::string& target, const std::string& source) {
   std::vector<char> buf(1 << 20);
   while (std::size_t n = in.read(buf.data(), buf.size())) {
     throw_if_interrupted();
-    for (std::size_t done = 0; done < n;) {
-      ssize_t written = ::write(out.fd, buf.data() + done, n - done);
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) throw Error::os(errno, target);
-      done += static_cast<std::size_t>(written);
-    }
+    write_all(out.fd, std::string_view(buf.data(), n), target);
   }
   if (::fsync(out.fd) != 0) throw Error::os(errno, target);
   if (::close(std::exchange(out.fd, -1)) != 0) throw Error::os(errno, target);

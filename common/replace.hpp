@@ -104,7 +104,7 @@ struct ReplaceOptions {
   std::string_view tag = ".part";  // the temporary's recognisable part
   // Else, when not empty, a file whose mode the new content takes (a
   // read-only target is then replaced as well).
-  std::string mode_of;
+  std::string mode_of = {};
 };
 
 // Replaces `target` whole with `data`.

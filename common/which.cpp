@@ -18,18 +18,6 @@ namespace ox {
 
 namespace {
 
-std::vector<std::string> split(std::string_view s, char sep) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= s.size(); ++i) {
-    if (i == s.size() || s[i] == sep) {
-      parts.emplace_back(s.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 #ifdef _WIN32
 bool runnable(const std::string& p) {
   struct _stat64 st;
@@ -46,7 +34,7 @@ std::vector<std::string> candidates(std::string_view name) {
   std::string pathext = env_get("PATHEXT");
   if (pathext.empty()) pathext = ".COM;.EXE;.BAT;.CMD;.VBS;.JS;.WS;.MSC";
   std::vector<std::string> exts;
-  for (auto& e : split(pathext, ';'))
+  for (auto& e : split_on(pathext, ';'))
     if (!e.empty()) exts.push_back(e);
   std::string lname = ascii_lower(name);
   for (auto& e : exts)
@@ -62,7 +50,7 @@ std::vector<std::string> search_folders() {
   std::vector<std::string> folders;
   if (!set) path = ".;C:\\bin";
   if (path.empty()) return folders;
-  folders = split(path, ';');
+  folders = split_on(path, ';');
   bool no_cwd = false;
   env_get("NoDefaultCurrentDirectoryInExePath", &no_cwd);
   if (!no_cwd) folders.insert(folders.begin(), ".");
@@ -89,7 +77,7 @@ std::vector<std::string> search_folders() {
     path = n && confstr(_CS_PATH, cs.data(), n) ? cs.substr(0, n - 1) : "/bin:/usr/bin";
   }
   if (path.empty()) return {};
-  return split(path, ':');
+  return split_on(path, ':');
 }
 #endif
 

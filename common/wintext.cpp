@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace ox {
 
@@ -46,6 +47,10 @@ int errno_of_win32(unsigned long code) {
     case ERROR_BROKEN_PIPE: return EPIPE;
     default: return EINVAL;
   }
+}
+
+Error last_error(std::optional<std::string> filename) {
+  return Error::os(errno_of_win32(GetLastError()), std::move(filename));
 }
 
 }  // namespace ox
