@@ -30,9 +30,12 @@ void copy_over(const std::string& src, const std::string& dst) {
 
 }  // namespace
 
-void copy_file(const std::string& src, const std::string& dst) {
+void copy_file(const std::string& src, const std::string& dst, const std::function<void()>& copied) {
   require_distinct(src, dst);
-  ox::replace_whole_from(dst, src, {.keep_mode = true});
+  ox::TempFile copy(dst);
+  copy.file().write_from(src);
+  if (copied) copied();
+  copy.commit(/*keep_mode=*/true);
 }
 
 void put(const std::string& src, const std::string& dst, const std::function<void(double)>& pause) {

@@ -12,8 +12,9 @@ inline constexpr double kPutPause = 0.5;  // seconds after each failed attempt
 // temporary beside it, which is synced and renamed over it, so that `dst` is
 // always its old bytes or a complete copy. The copy takes the mode of `dst`,
 // so a read-only file stays read-only. Copying a file onto itself is refused
-// before anything changes.
-void copy_file(const std::string& src, const std::string& dst);
+// before anything changes. `copied`, when given, runs once the copy is
+// complete and before it replaces `dst`; what it throws leaves `dst` as it was.
+void copy_file(const std::string& src, const std::string& dst, const std::function<void()>& copied = {});
 
 // Copies `src` over `dst` with copy_file, retrying on OSError with a pause
 // after each failure; a `dst` that another program holds open so that it

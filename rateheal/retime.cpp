@@ -142,9 +142,11 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
 
   ox::makedirs(bd);
   // Another run that replaced the proxy meanwhile must not have its result
-  // taken for the original in the backup.
-  if (stamp_of(proxy) != before) throw ox::Error::runtime("proxy changed during the repair");
-  copy_file(proxy, bak);
+  // taken for the original in the backup. Looked at once the copy is read, a
+  // replacement before or while it was read shows.
+  copy_file(proxy, bak, [&] {
+    if (stamp_of(proxy) != before) throw ox::Error::runtime("proxy changed during the repair");
+  });
 
   put(tmp.path(), proxy, host.pause);
   host.settled();
