@@ -23,6 +23,11 @@ def row_ys(count, scale=1.0):
     return [round(30 * scale) + round(60 * scale) * i for i in range(count)]
 
 
+def badge_size(dpi):
+    """(TH, TW) of the templates at a window's DPI, halves rounded up."""
+    return round(21 * dpi / 96 + 1e-9), round(23 * dpi / 96 + 1e-9)
+
+
 def panel(states, height=400, width=700, selected=None, param=None, ys=None, scale=None):
     """A grey capture with one badge per state at x = BADGE_X, rows 60 pixel
     rows apart from y = 30 (or at `ys`); the header of row `selected` drawn

@@ -41,13 +41,13 @@ def best_score(gray):
     return low
 
 
-def badge_scoring(target, above):
-    """A small capture holding one "on" badge blended with a fixed pattern so
-    that its best score lies just above (or below) target."""
+def badge_scoring(target, above, state="on"):
+    """A small capture holding one badge of `state` blended with a fixed
+    pattern so that its best score lies just above (or below) target."""
     pattern = np.random.default_rng(7).integers(0, 256, (21, 23))
     def blend(a):
         gray = np.full((40, 120), GROUND, np.uint8)
-        gray[10:31, 10:33] = np.round((1 - a) * effectswitch._T["on"] + a * pattern).astype(np.uint8)
+        gray[10:31, 10:33] = np.round((1 - a) * effectswitch._T[state] + a * pattern).astype(np.uint8)
         return gray
     low, high = 0.0, 1.0   # blend weights: best score above target at low, below at high
     for _ in range(40):
@@ -62,8 +62,18 @@ def test_default_threshold_is_0_72(editor):
     assert len(effectswitch.find_rows(just_above)) == 1
     assert effectswitch.find_rows(just_below) == []
     # selected counts the rows found at the same threshold: one level
-    editor(np.vstack([just_above, just_below]))
+    capture = np.vstack([just_above, just_below])
+    editor(capture)
     assert len(effectswitch.selected()["levels"]) == 1
+    # toggle's last row is the upper badge, so the click lands there; the
+    # check after it reads "off" from a switched badge just above 0.72 with
+    # the faint one still unseen below it
+    switched = np.vstack([badge_scoring(0.72, True, "off"), just_below])
+    assert [s for _, _, s in effectswitch.find_rows(switched)] == ["off"]
+    left, top = 100, 50
+    d = editor(capture, left, top, clicks=[((left + 10, top + 10, left + 33, top + 31), switched)])
+    assert effectswitch.toggle(-1, True, base=0) == {"ok": True, "changed": True, "state": "off"}
+    assert d.calls("SetCursorPos")[0]["args"] == [left + 10 + 11, top + 10 + 10]
 
 
 def test_threshold_is_strict():

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import effectswitch
-from conftest import BADGE_X, GROUND, HEADER, panel, rows_of
+from conftest import BADGE_X, GROUND, HEADER, badge_size, panel, row_ys, rows_of
 
 TH = 21
 STATES = ["on", "on", "dim", "on", "off"]
@@ -184,10 +184,27 @@ def test_only_the_systems_powershell_runs(editor, ocr, tmp_path, monkeypatch):
     assert not (decoys / "ran").exists()
 
 
-def test_the_name_strip_at_the_windows_display_scale(editor, ocr):
-    # 125 %: the badge is 26 rows high, the name strip 26 + 3
+@pytest.mark.parametrize("scale, dpi", [(1.25, 120), (1.5, 144), (2.0, 192)])
+def test_the_strips_and_blocks_follow_the_windows_display_scale(editor, ocr, scale, dpi):
+    th, tw = badge_size(dpi)
+    height = round(500 * scale)
+    ys = row_ys(len(STATES), scale)
+    y = ys[3]
+    # the name strip is TH + 3 rows; a line starting at y0 + TH + 4 is still the header's
     ocr(["Crop"])
-    editor(panel(STATES, height=500, selected=3, scale=1.25), dpi=120)
-    result = effectswitch.selected()
-    assert (result["sel"], result["n"], result["uj"], result["name"]) == (3, 5, 0, "Crop")
-    assert png_size(ocr.image(0))[1] == (26 + 3) * 3 + 60
+    editor(panel(STATES, height=height, selected=3, param=(y + th + 4, y + th + 17), scale=scale), dpi=dpi)
+    assert effectswitch.selected() == {"ok": True, "sel": 3, "n": 5, "uj": 0, "state": "on", "name": "Crop"}
+    assert png_size(ocr.image(0))[1] == (th + 3) * 3 + 60
+    # one row lower it is the parameter line
+    ocr(["Crop", "Scale"])
+    editor(panel(STATES, height=height, selected=3, param=(y + th + 5, y + th + 18), scale=scale), dpi=dpi)
+    assert effectswitch.selected()["param"] == {"band": [y + th + 5, y + th + 18], "text": "Scale"}
+    # a level block TH rows high from TW + 6 right of the badge, its upper
+    # half at 40 and its lower at 42: shifted, or of the unscaled height, it
+    # reads below 41
+    gray = panel(STATES, height=height, scale=scale)
+    x = BADGE_X + tw + 6
+    gray[ys[0]:ys[0] + th // 2, x:x + 124] = 40
+    gray[ys[0] + th // 2:ys[0] + th, x:x + 124] = 42
+    editor(gray, dpi=dpi)
+    assert effectswitch.selected() == {"ok": False, "why": "none selected", "levels": [41] + [GROUND] * 4}

@@ -2,7 +2,7 @@ import numpy as np
 import pytest
 
 import effectswitch
-from conftest import BADGE_X, EDITOR_IMAGE, GROUND, noisy, panel, row_ys
+from conftest import BADGE_X, EDITOR_IMAGE, GROUND, badge_size, noisy, panel, row_ys
 
 STATES = ["on", "on", "dim", "on", "off", "dim"]   # user rows: on, off, dim
 LEFT, TOP = 100, 50
@@ -109,7 +109,7 @@ def test_no_click_where_another_programs_window_lies(editor, pid, clicked):
 @pytest.mark.parametrize("scale, dpi", [(1.25, 120), (1.5, 144), (2.0, 192)])
 def test_the_badge_centre_at_the_windows_display_scale(editor, scale, dpi):
     gray = panel(STATES, height=round(400 * scale), scale=scale)
-    th, tw = round(21 * dpi / 96 + 1e-9), round(23 * dpi / 96 + 1e-9)
+    th, tw = badge_size(dpi)
     x, y = LEFT + BADGE_X + tw // 2, TOP + row_ys(6, scale)[3] + th // 2
     states = list(STATES)
     states[3] = "off"

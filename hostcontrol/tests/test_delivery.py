@@ -198,3 +198,12 @@ def test_a_given_id_beyond_32_bits_is_refused_before_anything_is_done(desktop, c
     with pytest.raises(OverflowError):
         hostcontrol.send(cid=cid, post=True)
     assert d.effects() == []
+
+
+def test_window_and_menu_handles_keep_their_full_width(desktop):
+    h, menu = 2**40 + 5, 2**40 + 7
+    d = desktop(scene(editor(h, {"hmenu": menu, "items": FLOW_MENU})))
+    assert hostcontrol._windows() == [h]
+    assert hostcontrol._find(menu) == 11524
+    assert hostcontrol.send(post=True) == OK
+    assert d.effects() == focusing(h) + keys(SHIFT_3) + [("Sleep", [600]), posted(h, 11524)]
