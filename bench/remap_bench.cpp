@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "common/cpus.hpp"
 #include "common/error.hpp"
 #include "common/gzip.hpp"
 #include "common/gzip_parallel.hpp"
@@ -129,8 +129,8 @@ int run() {
   std::string one, all;
   double t1 = best_seconds([&] { one = ox::gzip_compress(text, 9); });
   double tn = best_seconds([&] { all = ox::gzip_compress_parallel(text); });
-  std::printf("gzip level 9: zlib on one thread %.3f s, every core (%u) %.3f s (%.1fx), size %+.2f%%\n", t1,
-              std::thread::hardware_concurrency(), tn, t1 / tn, 100.0 * (double(all.size()) / one.size() - 1));
+  std::printf("gzip level 9: zlib on one thread %.3f s, every usable core (%u) %.3f s (%.1fx), size %+.2f%%\n", t1,
+              ox::usable_cpus(), tn, t1 / tn, 100.0 * (double(all.size()) / one.size() - 1));
 
   remap::ApplyRequest last;
   remap::ApplyResult r;

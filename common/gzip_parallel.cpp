@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/cpus.hpp"
 #include "common/error.hpp"
 #include "common/gzip.hpp"
 
@@ -96,7 +97,7 @@ std::string gzip_member(const std::vector<Piece>& pieces, std::string_view data,
 std::string gzip_compress_parallel(std::string_view data, const GzipBlocks& how,
                                    const std::function<void()>& meanwhile) {
   const std::size_t blocks = std::max<std::size_t>(1, (data.size() + how.block - 1) / how.block);
-  const unsigned threads = how.threads ? how.threads : std::thread::hardware_concurrency();
+  const unsigned threads = how.threads ? how.threads : usable_cpus();
   if (threads <= 1 || blocks < how.min_blocks) {
     if (meanwhile) meanwhile();
     return gzip_compress(data, how.level);

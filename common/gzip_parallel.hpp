@@ -12,7 +12,7 @@ namespace ox {
 struct GzipBlocks {
   int level = 9;
   std::size_t block = 256 * 1024;  // bytes of text per block (below 1 GiB)
-  unsigned threads = 0;            // threads at work, the caller's included; 0: one per core
+  unsigned threads = 0;            // threads at work, the caller's included; 0: usable_cpus()
   // Texts of fewer blocks, or a single thread, take gzip_compress on the
   // calling thread alone.
   std::size_t min_blocks = 4;

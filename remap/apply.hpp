@@ -38,7 +38,7 @@ struct ApplyRequest {
   std::optional<ox::Error> name_fault;
   // Why the frame duration given is no number: raised where it is first used.
   std::optional<ox::Error> frame_ticks_fault;
-  unsigned threads = 0;  // threads that compress the copy; 0: one per core
+  unsigned threads = 0;  // threads that compress the copy; 0: ox::usable_cpus()
 };
 
 struct ApplyResult {

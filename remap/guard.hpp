@@ -12,7 +12,7 @@ namespace remap {
 bool wellformed(std::string_view data);
 
 // Writes data gzip-compressed (level 9, a long text on `threads` threads, 0:
-// one per core) to a temporary beside dst (common/replace.hpp, tag ".part"),
+// ox::usable_cpus()) to a temporary beside dst (common/replace.hpp, tag ".part"),
 // synced to disk, then renames it onto dst; on failure the temporary is
 // removed. The temporaries of killed runs beside dst go first. `check`, when given, runs while data
 // is compressed, and its exception ends the call before anything is written.

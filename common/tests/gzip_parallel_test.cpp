@@ -3,12 +3,22 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
+
+#include "common/cpus.hpp"
 #include "common/error.hpp"
 #include "common/files.hpp"
 #include "common/gzip.hpp"
+#include "common/tests/failing_new.hpp"
 
 namespace {
 
@@ -115,5 +125,96 @@ TEST(GzipParallel, FailuresEndAsOnOneThread) {
   EXPECT_EQ(kind_of([&] { ox::gzip_compress_parallel(text, always_parallel(), refuse); }),
             ox::ErrorKind::ValueError);
 }
+
+#if defined(_WIN32) || defined(__linux__)
+// Holds the process (on Linux the calling thread, whose affinity is the one
+// read) to the first processor it may use, for the life of the object.
+class OneCpu {
+ public:
+  OneCpu() {
+#ifdef _WIN32
+    DWORD_PTR system = 0;
+    EXPECT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &saved_, &system));
+    EXPECT_TRUE(SetProcessAffinityMask(GetCurrentProcess(), saved_ & (~saved_ + 1)));
+#else
+    EXPECT_EQ(sched_getaffinity(0, sizeof saved_, &saved_), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &saved_)) ++cpu;
+    CPU_SET(cpu, &one);
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+#endif
+  }
+  ~OneCpu() {
+#ifdef _WIN32
+    SetProcessAffinityMask(GetCurrentProcess(), saved_);
+#else
+    sched_setaffinity(0, sizeof saved_, &saved_);
+#endif
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+#ifdef _WIN32
+  DWORD_PTR saved_ = 0;
+#else
+  cpu_set_t saved_;
+#endif
+};
+
+TEST(GzipParallel, AProcessHeldToOneCpuCompressesOnOneThread) {
+  const std::string text = text_of_size(8 * kBlock);
+  OneCpu one;
+  EXPECT_EQ(ox::usable_cpus(), 1u);
+  EXPECT_TRUE(ox::gzip_compress_parallel(text) == ox::gzip_compress(text, 9));
+}
+#endif
+
+#ifdef __linux__
+std::size_t threads_now() {
+  const std::filesystem::directory_iterator tasks("/proc/self/task");
+  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+TEST(GzipParallel, NoThreadOutlivesTheCall) {
+  struct Case {
+    const char* name;
+    int refused_allocation;  // the nth block buffer of a worker fails; 0: none
+    bool check_throws;
+    bool as_one_thread;  // the result is gzip_compress's
+  };
+  const std::string text = text_of_size(12 * kBlock);
+  const std::string one_thread = ox::gzip_compress(text, 9);
+  for (const Case& c : {Case{"written", 0, false, false}, Case{"the check throws", 0, true, false},
+                        Case{"a block fails", 3, false, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = threads_now();
+    std::size_t during = 0;
+    ox::testing::fail_large_allocation_off_main(c.refused_allocation, kBlock);
+    auto check = [&] {
+      during = threads_now();
+      // Meanwhile the workers alone take the blocks, up to the refused one.
+      for (int i = 0; c.refused_allocation && !ox::testing::large_allocation_refused() && i < 10'000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (c.check_throws) throw ox::Error::value("refused");
+    };
+    std::optional<std::string> z;
+    try {
+      z = ox::gzip_compress_parallel(text, always_parallel(), check);
+    } catch (const ox::Error&) {
+    }
+    EXPECT_TRUE(ox::testing::large_allocation_refused());
+    ox::testing::fail_large_allocation_off_main(0, 0);
+    EXPECT_GT(during, before);
+    EXPECT_EQ(threads_now(), before);
+    ASSERT_EQ(z.has_value(), !c.check_throws);
+    if (z) {
+      EXPECT_EQ(*z == one_thread, c.as_one_thread);
+    }
+  }
+}
+#endif
 
 }  // namespace

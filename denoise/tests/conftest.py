@@ -14,6 +14,7 @@ SOURCE = pathlib.Path(os.environ.get("OX_SOURCE_DIR", pathlib.Path(__file__).res
 BIN = pathlib.Path(os.environ.get("OX_BIN_DIR", SOURCE / "build" / "bin"))
 STAND_IN = SOURCE / "tools" / "standins" / "deep-filter"
 sys.path.append(str(SOURCE / "common" / "tests"))  # the shared test helpers
+from threads import threads  # noqa: E402
 
 # The module reads LOCALAPPDATA once, when it is imported by the tests.
 LOCAL = pathlib.Path(tempfile.mkdtemp(prefix="denoise_local_"))
@@ -95,10 +96,6 @@ def df_log(tmp_path, monkeypatch):
     log = tmp_path / "deep-filter.log"
     monkeypatch.setenv("OX_DEEP_FILTER_LOG", str(log))
     return lambda: log.read_text().splitlines() if log.exists() else []
-
-
-def threads():
-    return len(os.listdir("/proc/self/task"))
 
 
 def children():

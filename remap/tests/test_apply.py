@@ -6,6 +6,7 @@ import pytest
 
 import remap
 from sample_project import CLIP, FRAME, TICKS, project_text, write_project
+from threads import threads
 
 RAMP = [[0, 0], [1, 0.25], [3, 1]]  # three seconds over a four-second source
 
@@ -241,6 +242,20 @@ def test_a_name_that_breaks_the_xml_is_refused_and_dst_is_untouched(tmp_path, me
         remap.apply(str(src), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, "Fast & <slow>")
     assert dst.read_bytes() == b"old"
     assert sorted(p.name for p in tmp_path.iterdir()) == ["copy.prproj", "saved.prproj"]
+
+
+@pytest.mark.parametrize("name, refused", [("Fast", False), ("Fast & <slow>", True)])
+def test_no_thread_outlives_an_apply_on_every_core(tmp_path, name, refused):
+    src, dst = tmp_path / "saved.prproj", tmp_path / "copy.prproj"
+    write_project(src, padded(project_text(clips=2), 20000))
+    before = threads()
+    try:
+        remap.apply(str(src), str(dst), 0, CLIP, RAMP, FRAME, "seq-main", 0, name)
+    except ValueError:
+        assert refused
+    else:
+        assert not refused
+    assert threads() == before
 
 
 @pytest.mark.parametrize("seq, name, error", [
