@@ -15,7 +15,7 @@ import pytest
 
 import faults
 import rateheal
-from conftest import FFMPEG, PROGRAM, make_proxy, running
+from conftest import FFMPEG, PROGRAM, make_proxy, running, script
 
 TEMPORARY = re.compile(r"\.(fix\.mp4|part)-\d+@.+-[A-Za-z0-9]{6}$")
 
@@ -143,6 +143,46 @@ def test_two_runs_at_once_never_tear_the_proxy_nor_claim_a_false_backup(tmp_path
         assert content(proxy) == media["new"]
         assert content(str(backups / "clip.mp4")) == media["old"]
         assert leftovers(proxies, backups) == []
+
+
+# How the file renamed over the proxy while ffmpeg runs differs from it: in
+# its bytes (its time the same) or in its time (its bytes the same); and the
+# backup that an earlier repair left, if any.
+@pytest.mark.parametrize("differs, earlier", [("bytes", None), ("time", b"earlier backup")])
+def test_a_proxy_replaced_during_the_repair_is_left_to_its_replacement(tmp_path, tools, monkeypatch, differs,
+                                                                       earlier):
+    script(tools / "ffmpeg.exe", f'sleep 0.5; exec {FFMPEG} "$@"\n')  # the first progress line comes first
+    proxies, backups = tmp_path / "p", tmp_path / "b"
+    proxies.mkdir()
+    proxy = make_proxy(proxies / "clip.mp4", audio=False)
+    other = tmp_path / "other.mp4"
+    if differs == "bytes":
+        make_proxy(other, audio=False, seconds=1)
+    else:
+        shutil.copy(proxy, other)
+    proxy_time = os.stat(proxy).st_mtime_ns
+    os.utime(other, ns=(proxy_time, proxy_time + (10**9 if differs == "time" else 0)))
+    replacement = (other.read_bytes(), os.stat(other).st_mtime_ns)
+    bak = place(backups, earlier) if earlier else str(backups / "clip.mp4")
+
+    class Replacing:
+        """Standard error whose first progress line, written once the repair
+        has looked at the proxy, has another run replace it."""
+
+        def write(self, text):
+            if other.exists():
+                os.replace(other, proxy)
+
+        def flush(self):
+            pass
+
+    monkeypatch.setattr("sys.stderr", Replacing())
+    with pytest.raises(RuntimeError, match="^proxy changed during the repair$"):
+        rateheal.fix(proxy, 23.976, False, str(backups))
+    assert (content(proxy), os.stat(proxy).st_mtime_ns) == replacement
+    assert content(bak) == earlier
+    assert sorted(os.listdir(proxies)) == ["clip.mp4"]
+    assert sorted(os.listdir(backups)) == (["clip.mp4"] if earlier else [])
 
 
 @pytest.fixture
