@@ -221,6 +221,19 @@ def test_a_full_disk_during_the_final_copy_keeps_the_proxy(tmp_path, media, smal
     assert sorted(os.listdir(proxies)) == ["clip.mp4"]
 
 
+def test_a_full_disk_during_the_restore_keeps_the_proxy_and_the_backup(tmp_path, media, small_disk):
+    # Room for the proxy, not for the copy of the backup that would replace it.
+    proxies = small_disk("p", pages(len(media["new"])) + pages(len(media["old"]) // 2))
+    proxy = place(proxies, media["new"])
+    bak = place(tmp_path / "b", media["old"])
+    with pytest.raises(OSError) as info:
+        rateheal.restore(proxy, bak)
+    assert info.value.errno == 28
+    assert content(proxy) == media["new"]
+    assert content(bak) == media["old"]
+    assert sorted(os.listdir(proxies)) == ["clip.mp4"] and sorted(os.listdir(tmp_path / "b")) == ["clip.mp4"]
+
+
 def test_a_medium_that_is_no_regular_file_is_refused_at_once(tmp_path):
     fifo = str(tmp_path / "clip.mp4")
     os.mkfifo(fifo)
