@@ -119,9 +119,11 @@ TEST_F(CopyFile, WhatTheHookThrowsLeavesTheTargetAsItWasAndNoTemporary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.earlier.value_or("no target"));
     put("src", "the copy");
+    fs::perms mode{};
     if (c.earlier) {
       put("dst", *c.earlier);
       fs::permissions(root_ / "dst", fs::perms::owner_read | fs::perms::group_read);
+      mode = fs::status(root_ / "dst").permissions();  // read-only as the system shows it
     }
     int runs = 0;
     std::vector<std::string> seen;  // what lies beside the source and the target as the hook runs
@@ -139,7 +141,7 @@ TEST_F(CopyFile, WhatTheHookThrowsLeavesTheTargetAsItWasAndNoTemporary) {
     EXPECT_EQ(names(), c.after);
     if (c.earlier) {
       EXPECT_EQ(ox::read_file(at("dst")), *c.earlier);
-      EXPECT_EQ(fs::status(root_ / "dst").permissions(), fs::perms::owner_read | fs::perms::group_read);
+      EXPECT_EQ(fs::status(root_ / "dst").permissions(), mode);
       fs::permissions(root_ / "dst", fs::perms::owner_write, fs::perm_options::add);
       fs::remove(root_ / "dst");
     }
