@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "common/error.hpp"
 #include "common/files.hpp"
@@ -108,6 +109,43 @@ TEST_F(CopyFile, ASourceThatIsNoRegularFileLeavesTheTargetAlone) {
   EXPECT_EQ(error_of([&] { copy_file(at("sub"), at("dst")); }).err_no(), EISDIR);
   EXPECT_EQ(ox::read_file(at("dst")), "keep");
   EXPECT_EQ(names(), (std::vector<std::string>{"dst", "sub"}));
+}
+
+TEST_F(CopyFile, WhatTheHookThrowsLeavesTheTargetAsItWasAndNoTemporary) {
+  struct Case {
+    std::optional<std::string> earlier;  // the target's bytes; none: no target yet
+    std::vector<std::string> after;
+  } cases[] = {{"earlier", {"dst", "src"}}, {std::nullopt, {"src"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.earlier.value_or("no target"));
+    put("src", "the copy");
+    fs::perms mode{};
+    if (c.earlier) {
+      put("dst", *c.earlier);
+      fs::permissions(root_ / "dst", fs::perms::owner_read | fs::perms::group_read);
+      mode = fs::status(root_ / "dst").permissions();  // read-only as the system shows it
+    }
+    int runs = 0;
+    std::vector<std::string> seen;  // what lies beside the source and the target as the hook runs
+    struct Refused {};
+    EXPECT_THROW(copy_file(at("src"), at("dst"),
+                           [&] {
+                             ++runs;
+                             for (const std::string& name : names())
+                               if (name != "src" && name != "dst") seen.push_back(ox::read_file(at(name)));
+                             throw Refused{};
+                           }),
+                 Refused);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"the copy"});
+    EXPECT_EQ(names(), c.after);
+    if (c.earlier) {
+      EXPECT_EQ(ox::read_file(at("dst")), *c.earlier);
+      EXPECT_EQ(fs::status(root_ / "dst").permissions(), mode);
+      fs::permissions(root_ / "dst", fs::perms::owner_write, fs::perm_options::add);
+      fs::remove(root_ / "dst");
+    }
+  }
 }
 
 class Command : public ox::testing::Scratch {

@@ -15,7 +15,7 @@ import pytest
 
 import faults
 import rateheal
-from conftest import FFMPEG, PROGRAM, make_proxy, running
+from conftest import FFMPEG, PROGRAM, make_proxy, running, script
 
 TEMPORARY = re.compile(r"\.(fix\.mp4|part)-\d+@.+-[A-Za-z0-9]{6}$")
 
@@ -145,6 +145,46 @@ def test_two_runs_at_once_never_tear_the_proxy_nor_claim_a_false_backup(tmp_path
         assert leftovers(proxies, backups) == []
 
 
+# How the file renamed over the proxy while ffmpeg runs differs from it: in
+# its bytes (its time the same) or in its time (its bytes the same); and the
+# backup that an earlier repair left, if any.
+@pytest.mark.parametrize("differs, earlier", [("bytes", None), ("time", b"earlier backup")])
+def test_a_proxy_replaced_during_the_repair_is_left_to_its_replacement(tmp_path, tools, monkeypatch, differs,
+                                                                       earlier):
+    script(tools / "ffmpeg.exe", f'sleep 0.5; exec {FFMPEG} "$@"\n')  # the first progress line comes first
+    proxies, backups = tmp_path / "p", tmp_path / "b"
+    proxies.mkdir()
+    proxy = make_proxy(proxies / "clip.mp4", audio=False)
+    other = tmp_path / "other.mp4"
+    if differs == "bytes":
+        make_proxy(other, audio=False, seconds=1)
+    else:
+        shutil.copy(proxy, other)
+    proxy_time = os.stat(proxy).st_mtime_ns
+    os.utime(other, ns=(proxy_time, proxy_time + (10**9 if differs == "time" else 0)))
+    replacement = (other.read_bytes(), os.stat(other).st_mtime_ns)
+    bak = place(backups, earlier) if earlier else str(backups / "clip.mp4")
+
+    class Replacing:
+        """Standard error whose first progress line, written once the repair
+        has looked at the proxy, has another run replace it."""
+
+        def write(self, text):
+            if other.exists():
+                os.replace(other, proxy)
+
+        def flush(self):
+            pass
+
+    monkeypatch.setattr("sys.stderr", Replacing())
+    with pytest.raises(RuntimeError, match="^proxy changed during the repair$"):
+        rateheal.fix(proxy, 23.976, False, str(backups))
+    assert (content(proxy), os.stat(proxy).st_mtime_ns) == replacement
+    assert content(bak) == earlier
+    assert sorted(os.listdir(proxies)) == ["clip.mp4"]
+    assert sorted(os.listdir(backups)) == (["clip.mp4"] if earlier else [])
+
+
 @pytest.fixture
 def small_disk(tmp_path):
     """Mounts a folder on a tmpfs of the size asked for, for the test."""
@@ -179,6 +219,19 @@ def test_a_full_disk_during_the_final_copy_keeps_the_proxy(tmp_path, media, smal
     assert content(proxy) == media["old"]
     assert content(str(tmp_path / "b" / "clip.mp4")) == media["old"]
     assert sorted(os.listdir(proxies)) == ["clip.mp4"]
+
+
+def test_a_full_disk_during_the_restore_keeps_the_proxy_and_the_backup(tmp_path, media, small_disk):
+    # Room for the proxy, not for the copy of the backup that would replace it.
+    proxies = small_disk("p", pages(len(media["new"])) + pages(len(media["old"]) // 2))
+    proxy = place(proxies, media["new"])
+    bak = place(tmp_path / "b", media["old"])
+    with pytest.raises(OSError) as info:
+        rateheal.restore(proxy, bak)
+    assert info.value.errno == 28
+    assert content(proxy) == media["new"]
+    assert content(bak) == media["old"]
+    assert sorted(os.listdir(proxies)) == ["clip.mp4"] and sorted(os.listdir(tmp_path / "b")) == ["clip.mp4"]
 
 
 def test_a_medium_that_is_no_regular_file_is_refused_at_once(tmp_path):
