@@ -123,24 +123,26 @@ std::size_t InputFile::read(char* buf, std::size_t n) {
   return got;
 }
 
+void write_all(NativeFile file, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(file, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30)), &written,
+                   nullptr))
+      throw last_error(path);
+    data.remove_prefix(written);
+  }
+}
+
 void write_synced(const std::string& path, std::string_view data) {
   HANDLE h = CreateFileW(utf8_to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) throw last_error(path);
-  while (!data.empty()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(h, data.data(), chunk, &written, nullptr)) {
-      Error e = last_error(path);
-      CloseHandle(h);
-      throw e;
-    }
-    data.remove_prefix(written);
-  }
-  if (!FlushFileBuffers(h)) {
-    Error e = last_error(path);
+  try {
+    write_all(h, data, path);
+    if (!FlushFileBuffers(h)) throw last_error(path);
+  } catch (...) {
     CloseHandle(h);
-    throw e;
+    throw;
   }
   if (!CloseHandle(h)) throw last_error(path);
 }
@@ -181,20 +183,25 @@ std::size_t InputFile::read(char* buf, std::size_t n) {
   }
 }
 
+void write_all(NativeFile file, std::string_view data, const std::string& path) {
+  while (!data.empty()) {
+    ssize_t n = ::write(file, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error::os(errno, path);
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void write_synced(const std::string& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw Error::os(errno, path);
-  auto fail = [&](int err) {
+  try {
+    write_all(fd, data, path);
+    if (::fsync(fd) != 0) throw Error::os(errno, path);
+  } catch (...) {
     ::close(fd);
-    throw Error::os(err, path);
-  };
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail(errno);
-    data.remove_prefix(static_cast<std::size_t>(n));
+    throw;
   }
-  if (::fsync(fd) != 0) fail(errno);
   if (::close(fd) != 0) throw Error::os(errno, path);
 }
 

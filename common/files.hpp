@@ -35,6 +35,17 @@ void remove_file(const std::string& p);
 // both paths, as the host's does.
 void replace_file(const std::string& from, const std::string& to);
 
+// An open file of the system: a HANDLE on Windows, a descriptor elsewhere.
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
+
+// Writes all of `data` to `file`, however many writes that takes; the OSError
+// names `path`.
+void write_all(NativeFile file, std::string_view data, const std::string& path);
+
 // A regular file open for reading. A folder gives IsADirectoryError, and a
 // FIFO, device or socket an OSError "Not a regular file", without waiting on
 // it. Not following or refusing links: a link to a regular file is read.
@@ -54,9 +65,9 @@ class InputFile {
  private:
   std::string path_;
 #ifdef _WIN32
-  void* handle_;
+  NativeFile handle_;
 #else
-  int fd_;
+  NativeFile fd_;
 #endif
 };
 

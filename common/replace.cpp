@@ -98,15 +98,6 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // FILE_ATTRIBUTE_NORMAL is valid only alone.
 DWORD only_or_normal(DWORD attributes) { return attributes ? attributes : FILE_ATTRIBUTE_NORMAL; }
 
-void write_all(HANDLE h, std::string_view data, const std::string& path) {
-  while (!data.empty()) {
-    DWORD written = 0;
-    if (!WriteFile(h, data.data(), static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30)), &written, nullptr))
-      throw last_error(path);
-    data.remove_prefix(written);
-  }
-}
-
 }  // namespace
 
 NewFile::NewFile(const std::string& path) : path_(path) {
@@ -195,13 +186,6 @@ void remove_quietly(const std::wstring& path) {
   DeleteFileW(path.c_str());
 }
 
-void remove_if_plain(const std::string& path) {
-  std::wstring native = utf8_to_wide(path);
-  DWORD a = GetFileAttributesW(native.c_str());
-  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-  if (a != INVALID_FILE_ATTRIBUTES && !(a & kNotPlain)) remove_quietly(native);
-}
-
 std::wstring native_text(const std::string& path) { return utf8_to_wide(path); }
 
 void sync_by_path(const std::string& path) {
@@ -218,6 +202,13 @@ void sync_by_path(const std::string& path) {
 }
 
 }  // namespace
+
+void remove_if_regular(const std::string& path) {
+  std::wstring native = utf8_to_wide(path);
+  DWORD a = GetFileAttributesW(native.c_str());
+  constexpr DWORD kNotPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  if (a != INVALID_FILE_ATTRIBUTES && !(a & kNotPlain)) remove_quietly(native);
+}
 
 bool held_open(const std::string& target) {
   HANDLE h = CreateFileW(utf8_to_wide(target).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -249,19 +240,6 @@ void overwrite_from(const std::string& target, const std::string& source) {
   if (!CloseHandle(h)) throw last_error(target);
 }
 #else
-namespace {
-
-void write_all(int fd, std::string_view data, const std::string& path) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error::os(errno, path);
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
-
 NewFile::NewFile(const std::string& path) : path_(path) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) throw Error::os(errno, path);
@@ -308,12 +286,6 @@ void move_over(const std::string& from, const std::string& to, bool) { replace_f
 
 void remove_quietly(const std::string& path) { ::unlink(path.c_str()); }
 
-// An unlink removes a link swapped in meanwhile, never what it points to.
-void remove_if_plain(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove_quietly(path);
-}
-
 std::string native_text(const std::string& path) { return path; }
 
 void sync_by_path(const std::string& path) {
@@ -327,6 +299,12 @@ void sync_by_path(const std::string& path) {
 }
 
 }  // namespace
+
+// An unlink removes a link swapped in meanwhile, never what it points to.
+void remove_if_regular(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) remove_quietly(path);
+}
 
 bool held_open(const std::string&) { return false; }
 
@@ -439,7 +417,7 @@ void remove_stale_temporaries(const std::string& folder, const std::function<boo
     if (!parts || parts->unique.size() != kUniqueSize || !parts->head.ends_with(end_of_head) ||
         !is_target(parts->head.substr(0, parts->head.size() - end_of_head.size())) || !process_gone(parts->mark))
       continue;
-    remove_if_plain(utf8_path(it->path()));
+    remove_if_regular(utf8_path(it->path()));
   }
 }
 
@@ -447,7 +425,7 @@ void atomic_write(const std::string& path, std::string_view data, std::string_vi
   replace_whole(path, data, {.keep_mode = false, .tag = tmp_suffix});
   // Earlier runs wrote through the fixed name path + tmp_suffix; a file that
   // a killed one left there goes too (a folder or link there is not ours).
-  remove_if_plain(path + std::string(tmp_suffix));
+  remove_if_regular(path + std::string(tmp_suffix));
 }
 
 }  // namespace ox

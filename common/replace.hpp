@@ -139,6 +139,10 @@ void remove_stale_temporaries(const std::string& target, std::string_view tag);
 void remove_stale_temporaries(const std::string& folder, const std::function<bool(std::string_view)>& is_target,
                               std::string_view tag);
 
+// Removes `path` when it is a regular file, never a link, FIFO or folder;
+// any failure is ignored. For a file at a name that earlier runs wrote to.
+void remove_if_regular(const std::string& path);
+
 // replace_whole(path, data) with `tmp_suffix` as the temporary's tag. A
 // regular file at path + tmp_suffix, where earlier runs kept their temporary,
 // is removed after.

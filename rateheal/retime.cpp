@@ -79,14 +79,6 @@ std::pair<int, std::string> retime(const std::vector<std::string>& command, cons
   return {*status, child.err()};
 }
 
-// Earlier versions wrote ffmpeg's output to this fixed name; a file that a
-// killed one left there goes (a link or folder there is not theirs).
-void remove_old_work_file(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(ox::fs_path(path), ignored)))
-    std::filesystem::remove(ox::fs_path(path), ignored);
-}
-
 // What tells one content of a file from the next: its size and time.
 struct Stamp {
   std::int64_t size = -1;
@@ -121,7 +113,9 @@ ox::Json fix(const std::string& proxy, double f, bool audio, const std::optional
   if (total == 0) total = 1;
   std::vector<std::string> audio_args = audio_part(audio, sr, k);
 
-  remove_old_work_file(proxy + std::string(kWorkTag));
+  // Earlier versions wrote ffmpeg's output to this fixed name; a file that a
+  // killed one left there goes (a link or folder there is not theirs).
+  ox::remove_if_regular(proxy + std::string(kWorkTag));
   // Created exclusively, then written by ffmpeg over its empty content; it
   // goes on every way out of the repair.
   ox::TempFile tmp(proxy, kWorkTag);
